@@ -1,0 +1,21 @@
+# Compiler settings shared by every target of the project.
+add_library(nv_settings INTERFACE)
+target_compile_options(nv_settings INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+if(NV_WERROR)
+  target_compile_options(nv_settings INTERFACE -Werror)
+endif()
+if(NV_SANITIZE)
+  target_compile_options(nv_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(nv_settings INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(nv_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT)
+
+# nv_library(name SOURCES ... LIBS ...): one static library per folder.
+function(nv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC nv_settings ${ARG_LIBS})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,90 @@
+#include "tests/support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace nv::test {
+
+TempTree::TempTree()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+QString TempTree::path(const QString &relative) const
+{
+    return relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative);
+}
+
+QString TempTree::folder() const
+{
+    return m_dir.path() + u'\\';
+}
+
+QString TempTree::write(const QString &relative, const QByteArray &bytes) const
+{
+    const QString p = path(relative);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile f(p);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+    return p;
+}
+
+QString TempTree::writeIni(const QString &relative, std::initializer_list<const char *> lines) const
+{
+    QByteArray bytes;
+    for (const char *l : lines)
+        bytes += QByteArray(l) + "\r\n";
+    return write(relative, bytes);
+}
+
+QString TempTree::mkdir(const QString &relative) const
+{
+    const QString p = path(relative);
+    QDir().mkpath(p);
+    return p;
+}
+
+QByteArray TempTree::read(const QString &relative) const
+{
+    QFile f(path(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+ScopedEnv::ScopedEnv(const char *name, const QString &value) : m_name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        m_old = qgetenv(name);
+    qputenv(name, value.toLocal8Bit());
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_old)
+        qputenv(m_name.constData(), *m_old);
+    else
+        qunsetenv(m_name.constData());
+}
+
+ScopedCurrentDir::ScopedCurrentDir(const QString &dir) : m_old(QDir::currentPath())
+{
+    QDir::setCurrent(dir);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir()
+{
+    QDir::setCurrent(m_old);
+}
+
+QString dataPath(const QString &relative)
+{
+    return QStringLiteral(NV_SOURCE_DIR "/tests/data/") + relative;
+}
+
+} // namespace nv::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace nv::test {
+
+// A temporary folder that tests fill with files (content folders, INI files, containers).
+class TempTree
+{
+public:
+    TempTree();
+
+    // Native path of a relative path ("/" separated) below the root; the root without one.
+    QString path(const QString &relative = QString()) const;
+    // The root with a trailing backslash, as the programs spell folders.
+    QString folder() const;
+
+    // Writes a file, creating its folders; returns its native path.
+    QString write(const QString &relative, const QByteArray &bytes) const;
+    // Writes an INI file given as text lines joined with CR LF (Windows-1252 bytes as given).
+    QString writeIni(const QString &relative, std::initializer_list<const char *> lines) const;
+    QString mkdir(const QString &relative) const;
+    QByteArray read(const QString &relative) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Sets an environment variable for the lifetime of the object; restores it after.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QString &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    QByteArray m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// Changes the current folder for the lifetime of the object.
+class ScopedCurrentDir
+{
+public:
+    explicit ScopedCurrentDir(const QString &dir);
+    ~ScopedCurrentDir();
+    ScopedCurrentDir(const ScopedCurrentDir &) = delete;
+    ScopedCurrentDir &operator=(const ScopedCurrentDir &) = delete;
+
+private:
+    QString m_old;
+};
+
+// Files of a folder below the source tree's tests/data.
+QString dataPath(const QString &relative);
+
+} // namespace nv::test
