@@ -9,6 +9,11 @@ if(NV_SANITIZE)
   target_compile_options(nv_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(nv_settings INTERFACE -fsanitize=address,undefined)
 endif()
+if(NV_BUILD_FUZZ)
+  # Every library carries coverage for libFuzzer; the fuzz targets add the driver.
+  target_compile_options(nv_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(nv_settings INTERFACE -fsanitize=address,undefined)
+endif()
 target_compile_definitions(nv_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT)
 
