@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the programs and opens the sample disc under demo/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh
+build=${NV_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target NveBook Muralis nvcheck
+
+# A private Windows directory whose NORVALE.INI points the player at the sample book.
+windir="$root/$build/demo-windows"
+mkdir -p "$windir"
+printf '[QTR]\r\nDIR=%s/demo/book\\\r\n' "$root" > "$windir/NORVALE.INI"
+export WINDIR="$windir"
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
+fi
+export QT_MEDIA_BACKEND=gstreamer
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$root/$build/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+# Without a display, run on a virtual one.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/player/NveBook" "$@"
+fi
+exec "$build/player/NveBook" "$@"
