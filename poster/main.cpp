@@ -1,6 +1,6 @@
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
-#include "poster/core/apppath.h"
+#include "poster/core/globals.h"
 
 #include <QMainWindow>
 

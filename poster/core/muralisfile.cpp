@@ -1,0 +1,257 @@
+#include "poster/core/muralisfile.h"
+
+#include "common/platform/error.h"
+#include "common/platform/inifile.h"
+#include "common/platform/paths.h"
+#include "common/text/codepage.h"
+#include "poster/core/ziparchive.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nv::poster {
+namespace {
+
+const QString kSettings = QStringLiteral("mufSettings");
+const QString kTitulo = QStringLiteral("mufTitulo.txt");
+const QString kAutores = QStringLiteral("mufAutores.txt");
+const QString kTemplate = QStringLiteral("mufHtmlTemplate.txt");
+const QString kEditor = QStringLiteral("mufHtmlEditor.txt");
+
+QString text(const QByteArray &bytes)
+{
+    return codepage::fromAnsi(bytes);
+}
+
+QByteArray bytes(const QString &html)
+{
+    return codepage::toAnsiHtml(html);
+}
+
+// A name that stays inside the folder it is extracted to.
+bool isSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c == QChar(u'\0'))
+            return false;
+    return true;
+}
+
+// Writes a file beside its final name and renames it into place: an existing link of that name
+// is replaced, never followed.
+bool writeReplacing(const QString &dir, const QString &name, const QByteArray &data)
+{
+    const QByteArray target = QFile::encodeName(paths::resolve(dir + u'/' + name));
+    QByteArray temp = QFile::encodeName(dir) + "/.nvextract-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    qsizetype done = 0;
+    while (ok && done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = (::fchmod(fd, 0644) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
+}
+
+} // namespace
+
+bool matchesMask(const QString &name, const QString &mask)
+{
+    // Iterative wildcard match with one backtrack point for the last '*'.
+    qsizetype n = 0, m = 0, starM = -1, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == u'?' || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == u'*') {
+            starM = m++;
+            starN = n;
+        } else if (starM >= 0) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*')
+        ++m;
+    // "*.*" matches names without a dot too, as it does on the system.
+    return m == mask.size() || mask.mid(m) == u".*";
+}
+
+QByteArray TMuralisFile::archiveComment()
+{
+    return QByteArrayLiteral("Muralis 1.0 - Editor de posters cientificos");
+}
+
+TMuralisFile::TMuralisFile() = default;
+
+TMuralisFile::~TMuralisFile()
+{
+    Close();
+}
+
+void TMuralisFile::requireFile() const
+{
+    if (m_fileName.isEmpty())
+        throw Error(QStringLiteral(u"El póster no tiene nombre de archivo"));
+}
+
+void TMuralisFile::LoadFromTemplate(const QString &templateFile, const QString &target)
+{
+    const IniFile ini(templateFile);
+    const QString section = QStringLiteral("GENERAL");
+    Settings.setTemplatePath(paths::extractFilePath(templateFile));
+    Settings.setVersion(ini.readString(section, QStringLiteral("version"), QString()));
+    Settings.setPlantilla(ini.readString(section, QStringLiteral("plantilla"), QString()));
+    Settings.setTitulo(ini.readString(section, QStringLiteral("titulo"), QString()));
+    Settings.setFormato(ini.readInteger(section, QStringLiteral("Formato"), 0));
+    Settings.setThumb(ini.readString(section, QStringLiteral("thumb"), QString()));
+    Settings.setEstilo(ini.readString(section, QStringLiteral("estilo"), QString()));
+    Settings.setCssPath(Settings.TemplatePath() + Settings.estilo());
+    Settings.setFondo_tipo(ini.readInteger(section, QStringLiteral("fondo_tipo"), 0));
+    if (target.isEmpty())
+        return;
+
+    Close();
+    paths::deleteFile(target);
+    m_fileName = target;
+    const QString page = paths::extractFileName(Settings.plantilla());
+    {
+        ZipArchive archive(paths::resolve(target), ZipArchive::Mode::Create);
+        archive.setComment(archiveComment());
+        archive.addFile(page, paths::resolve(Settings.TemplatePath() + Settings.plantilla()));
+        archive.close();
+    }
+    ZipArchive archive(paths::resolve(target), ZipArchive::Mode::Read);
+    HtmlTemplate = text(archive.read(page));
+}
+
+void TMuralisFile::loadFrom(ZipArchive &archive)
+{
+    // Each value is taken as soon as it is read: an error leaves the later ones as they were.
+    const QByteArray settings = archive.read(kSettings);
+    if (settings.size() < TPosterSettings::Size)
+        throw Error(QStringLiteral(u"La entrada «%1» mide %2 bytes y debe medir al menos %3")
+                        .arg(kSettings)
+                        .arg(settings.size())
+                        .arg(TPosterSettings::Size));
+    Settings = TPosterSettings::fromBytes(settings);
+    Titulo = text(archive.read(kTitulo));
+    Autores = text(archive.read(kAutores));
+    HtmlTemplate = text(archive.read(kTemplate));
+    HtmlEditor = text(archive.read(kEditor));
+}
+
+void TMuralisFile::LoadFromFile(const QString &path)
+{
+    if (!paths::fileExists(path))
+        return;
+    m_fileName = path;
+    ZipArchive archive(paths::resolve(path), ZipArchive::Mode::Read);
+    loadFrom(archive);
+}
+
+void TMuralisFile::LoadFromBytes(const QByteArray &container)
+{
+    ZipArchive archive(container);
+    loadFrom(archive);
+}
+
+void TMuralisFile::Save()
+{
+    requireFile();
+    ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Update);
+    archive.add(kSettings, Settings.bytes());
+    archive.add(kTitulo, bytes(Titulo));
+    archive.add(kAutores, bytes(Autores));
+    archive.add(kTemplate, bytes(HtmlTemplate));
+    archive.add(kEditor, bytes(HtmlEditor));
+    archive.close();
+}
+
+void TMuralisFile::SaveAs(const QString &path)
+{
+    Close();
+    if (!m_fileName.isEmpty() && !paths::copyFile(m_fileName, path, false))
+        throw Error(QStringLiteral(u"No se puede guardar el póster como %1").arg(path));
+    if (!m_fileName.isEmpty())
+        m_fileName = path;
+    Save();
+}
+
+bool TMuralisFile::CopyTo(const QString &path)
+{
+    Save();
+    Close();
+    return paths::copyFile(m_fileName, path, false);
+}
+
+bool TMuralisFile::AddFile(const QString &path)
+{
+    try {
+        requireFile();
+        ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Update);
+        archive.addFile(paths::extractFileName(path), paths::resolve(path));
+        archive.close();
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+bool TMuralisFile::AddText(const QString &name, const QString &textValue)
+{
+    try {
+        requireFile();
+        const QString bare = paths::extractFileName(name);
+        if (!isSafeEntryName(bare))
+            return false;
+        ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Update);
+        archive.add(bare, codepage::toAnsi(textValue));
+        archive.close();
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+bool TMuralisFile::ExtractFiles(const QString &mask, const QString &folder)
+{
+    try {
+        requireFile();
+        ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Read);
+        if (!paths::makeDirectories(folder))
+            return false;
+        const QString dir = paths::resolve(folder);
+        bool ok = true;
+        for (const QString &name : archive.names()) {
+            if (!matchesMask(name, mask))
+                continue;
+            if (!isSafeEntryName(name) || archive.isSymlink(name)) {
+                ok = false;
+                continue;
+            }
+            ok = writeReplacing(dir, name, archive.read(name)) && ok;
+        }
+        return ok;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+} // namespace nv::poster

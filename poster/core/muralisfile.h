@@ -1,0 +1,64 @@
+#pragma once
+
+#include "poster/core/postersettings.h"
+
+#include <QString>
+
+namespace nv::poster {
+
+// One poster: its settings, four texts and the ZIP container (".muf") it is bound to. Every
+// operation opens the container, works and closes it, so the file on disk is always complete.
+// The four texts are HTML; characters Windows-1252 lacks are stored as numeric references.
+class TMuralisFile final
+{
+public:
+    TMuralisFile();
+    ~TMuralisFile();
+    TMuralisFile(const TMuralisFile &) = delete;
+    TMuralisFile &operator=(const TMuralisFile &) = delete;
+
+    TPosterSettings Settings;
+    QString HtmlTemplate;
+    QString HtmlEditor;
+    QString Titulo;
+    QString Autores;
+
+    // Reads a template file (".mut") into the settings; with a target, replaces any file there by
+    // a new container holding only the template page, and reads that page into HtmlTemplate.
+    void LoadFromTemplate(const QString &templateFile, const QString &target);
+    // Binds to a container and reads settings and texts; a missing file changes nothing.
+    void LoadFromFile(const QString &path);
+    // Reads a container held in memory, without binding to any file.
+    void LoadFromBytes(const QByteArray &container);
+    // Writes settings and texts into the bound container.
+    void Save();
+    // Copies the container to `path` (overwriting), binds to it and saves there. When the copy
+    // fails, nothing is written anywhere and the error is raised.
+    void SaveAs(const QString &path);
+    // Saves, then copies the container to `path`, overwriting; whether the copy succeeded.
+    bool CopyTo(const QString &path);
+    QString FileName() const { return m_fileName; }
+
+    // These answer false on any error.
+    bool AddFile(const QString &path);
+    bool AddText(const QString &name, const QString &text);
+    // Extracts the entries matching a mask ("*.tee") into a folder, overwriting. An entry that
+    // would land outside the folder (a path, "..", a drive, a link) is skipped and makes it false.
+    bool ExtractFiles(const QString &mask, const QString &folder);
+
+    void Close() {}
+
+    // The archive comment every container carries.
+    static QByteArray archiveComment();
+
+private:
+    void requireFile() const;
+    void loadFrom(class ZipArchive &archive);
+
+    QString m_fileName;
+};
+
+// Windows-style mask matching ('*', '?'), without regard to case.
+bool matchesMask(const QString &name, const QString &mask);
+
+} // namespace nv::poster

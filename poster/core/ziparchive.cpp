@@ -1,0 +1,496 @@
+#include "poster/core/ziparchive.h"
+
+#include "common/platform/error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nv::poster {
+
+namespace testhooks {
+std::function<void()> beforeCommit;
+}
+
+namespace {
+
+// A libzip source over one file that commits writes by flushing a new file and renaming it over
+// the old one. The new file is anonymous (O_TMPFILE) while it is written, so a process killed
+// mid-save leaves nothing behind; where the file system lacks that, a named file is used.
+struct AtomicFile
+{
+    QByteArray path;
+    QByteArray dir;
+    QByteArray base;
+    int readFd = -1;
+    zip_int64_t readOffset = 0;
+    int writeFd = -1;
+    bool anonymous = false;
+    QByteArray tempName;
+    zip_int64_t writeOffset = 0;
+    zip_int64_t writeSize = 0;
+    zip_error_t error;
+
+    explicit AtomicFile(const QString &nativePath) : path(QFile::encodeName(nativePath))
+    {
+        const QFileInfo fi(nativePath);
+        dir = QFile::encodeName(fi.absolutePath());
+        base = QFile::encodeName(fi.fileName());
+        zip_error_init(&error);
+    }
+    ~AtomicFile()
+    {
+        if (readFd >= 0)
+            ::close(readFd);
+        discardWrite();
+        zip_error_fini(&error);
+    }
+
+    zip_int64_t failWith(int zipError, int sysError = 0)
+    {
+        zip_error_set(&error, zipError, sysError ? sysError : errno);
+        return -1;
+    }
+
+    QByteArray tempPrefix() const { return '.' + base + '.'; }
+
+    // Named leftovers of copies that died between naming their file and renaming it.
+    void removeStaleTemps() const
+    {
+        DIR *d = ::opendir(dir.constData());
+        if (!d)
+            return;
+        const QByteArray prefix = tempPrefix();
+        while (dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (!name.startsWith(prefix) || !name.endsWith(".nvtmp"))
+                continue;
+            const QByteArray pid = name.mid(prefix.size(), name.size() - prefix.size() - 6);
+            bool ok = false;
+            const int p = pid.toInt(&ok);
+            if (ok && p > 0 && ::kill(p, 0) != 0 && errno == ESRCH)
+                ::unlink((dir + '/' + name).constData());
+        }
+        ::closedir(d);
+    }
+
+    zip_int64_t beginWrite()
+    {
+        removeStaleTemps();
+        tempName = dir + '/' + tempPrefix() + QByteArray::number(::getpid()) + ".nvtmp";
+        writeFd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        anonymous = writeFd >= 0;
+        if (!anonymous) {
+            ::unlink(tempName.constData());
+            writeFd = ::open(tempName.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        }
+        if (writeFd < 0)
+            return failWith(ZIP_ER_TMPOPEN);
+        writeOffset = writeSize = 0;
+        return 0;
+    }
+
+    zip_int64_t write(const void *data, zip_uint64_t len)
+    {
+        const char *p = static_cast<const char *>(data);
+        zip_uint64_t done = 0;
+        while (done < len) {
+            const ssize_t n = ::pwrite(writeFd, p + done, len - done, writeOffset);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return failWith(ZIP_ER_WRITE);
+            }
+            done += zip_uint64_t(n);
+            writeOffset += n;
+        }
+        writeSize = std::max(writeSize, writeOffset);
+        return zip_int64_t(len);
+    }
+
+    zip_int64_t commitWrite()
+    {
+        struct stat old;
+        if (::stat(path.constData(), &old) == 0)
+            ::fchmod(writeFd, old.st_mode & 07777);
+        else
+            ::fchmod(writeFd, 0666 & ~currentUmask());
+        if (::fsync(writeFd) != 0)
+            return failWith(ZIP_ER_WRITE);
+        if (testhooks::beforeCommit)
+            testhooks::beforeCommit();
+        if (anonymous) {
+            const QByteArray proc = "/proc/self/fd/" + QByteArray::number(writeFd);
+            ::unlink(tempName.constData());
+            if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, tempName.constData(),
+                         AT_SYMLINK_FOLLOW) != 0)
+                return failWith(ZIP_ER_RENAME);
+        }
+        if (::rename(tempName.constData(), path.constData()) != 0) {
+            const int err = errno;
+            ::unlink(tempName.constData());
+            return failWith(ZIP_ER_RENAME, err);
+        }
+        ::close(writeFd);
+        writeFd = -1;
+        tempName.clear();
+        // The rename itself must reach the disk too.
+        const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return 0;
+    }
+
+    void discardWrite()
+    {
+        if (writeFd < 0)
+            return;
+        ::close(writeFd);
+        writeFd = -1;
+        if (!tempName.isEmpty())
+            ::unlink(tempName.constData());
+        tempName.clear();
+    }
+
+    static mode_t currentUmask()
+    {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }
+
+    zip_int64_t stat(void *data, zip_uint64_t len)
+    {
+        auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &error);
+        if (!st)
+            return -1;
+        struct stat sb;
+        if (::stat(path.constData(), &sb) != 0)
+            return failWith(ZIP_ER_READ);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(sb.st_size);
+        st->mtime = sb.st_mtime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+
+    zip_int64_t fileSize() const
+    {
+        struct stat sb;
+        return ::fstat(readFd, &sb) == 0 ? zip_int64_t(sb.st_size) : -1;
+    }
+
+    zip_int64_t command(void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            readFd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (readFd < 0)
+                return failWith(ZIP_ER_OPEN);
+            readOffset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const ssize_t n = ::pread(readFd, data, len, readOffset);
+            if (n < 0)
+                return failWith(ZIP_ER_READ);
+            readOffset += n;
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            ::close(readFd);
+            readFd = -1;
+            return 0;
+        case ZIP_SOURCE_STAT:
+            return stat(data, len);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error, data, len);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t size = fileSize();
+            const zip_int64_t off = zip_source_seek_compute_offset(
+                zip_uint64_t(readOffset), zip_uint64_t(size), data, len, &error);
+            if (off < 0)
+                return -1;
+            readOffset = off;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return readOffset;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return beginWrite();
+        case ZIP_SOURCE_WRITE:
+            return write(data, len);
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return commitWrite();
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            discardWrite();
+            return 0;
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t off = zip_source_seek_compute_offset(
+                zip_uint64_t(writeOffset), zip_uint64_t(writeSize), data, len, &error);
+            if (off < 0)
+                return -1;
+            writeOffset = off;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return writeOffset;
+        case ZIP_SOURCE_REMOVE:
+            if (::unlink(path.constData()) != 0 && errno != ENOENT)
+                return failWith(ZIP_ER_REMOVE);
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    static zip_int64_t callback(void *ud, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<AtomicFile *>(ud)->command(data, len, cmd);
+    }
+};
+
+QString zipErrorText(zip_error_t *e)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(e));
+}
+
+QByteArray entryName(const QString &name)
+{
+    return name.toUtf8();
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(nativePath)
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    auto *file = new AtomicFile(nativePath);
+    zip_source_t *src = zip_source_function_create(&AtomicFile::callback, file, &err);
+    if (!src) {
+        delete file;
+        const QString text = zipErrorText(&err);
+        zip_error_fini(&err);
+        fail(text);
+    }
+    int flags = 0;
+    if (mode == Mode::Read)
+        flags = ZIP_RDONLY;
+    else if (mode == Mode::Create)
+        flags = ZIP_CREATE | ZIP_TRUNCATE;
+    m_zip = zip_open_from_source(src, flags, &err);
+    if (!m_zip) {
+        zip_source_free(src);
+        QString text = zipErrorText(&err);
+        zip_error_fini(&err);
+        if (mode != Mode::Create && !QFileInfo::exists(nativePath))
+            text = QStringLiteral("no existe el archivo");
+        fail(text);
+    }
+    zip_error_fini(&err);
+    openChecked(m_zip);
+}
+
+ZipArchive::ZipArchive(QByteArray bytes) : m_label(QStringLiteral("(memoria)")), m_memory(std::move(bytes))
+{
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t *src = zip_source_buffer_create(m_memory.constData(), zip_uint64_t(m_memory.size()), 0, &err);
+    if (src)
+        m_zip = zip_open_from_source(src, ZIP_RDONLY, &err);
+    if (!m_zip) {
+        if (src)
+            zip_source_free(src);
+        const QString text = zipErrorText(&err);
+        zip_error_fini(&err);
+        fail(text);
+    }
+    zip_error_fini(&err);
+    openChecked(m_zip);
+}
+
+ZipArchive::~ZipArchive()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipArchive::fail(const QString &what) const
+{
+    throw Error(QStringLiteral(u"Error en el archivo %1: %2").arg(m_label, what));
+}
+
+void ZipArchive::openChecked(zip *archive)
+{
+    m_zip = archive;
+    const QString dup = duplicateName();
+    if (dup.isNull())
+        return;
+    zip_discard(m_zip);
+    m_zip = nullptr;
+    fail(QStringLiteral(u"la entrada «%1» está repetida").arg(dup));
+}
+
+QString ZipArchive::duplicateName() const
+{
+    // Names that differ only in case are one file on the system these containers come from.
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    QSet<QString> seen;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char *raw = zip_get_name(m_zip, zip_uint64_t(i), 0);
+        const QString name = raw ? QString::fromUtf8(raw) : QStringLiteral("");
+        if (seen.contains(name.toCaseFolded()))
+            return name;
+        seen.insert(name.toCaseFolded());
+    }
+    return QString();
+}
+
+QStringList ZipArchive::names() const
+{
+    QStringList out;
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char *raw = zip_get_name(m_zip, zip_uint64_t(i), 0))
+            out.append(QString::fromUtf8(raw));
+    return out;
+}
+
+qint64 ZipArchive::indexOf(const QString &name) const
+{
+    return zip_name_locate(m_zip, entryName(name).constData(), 0);
+}
+
+bool ZipArchive::contains(const QString &name) const
+{
+    return indexOf(name) >= 0;
+}
+
+QByteArray ZipArchive::comment() const
+{
+    int len = 0;
+    const char *c = zip_get_archive_comment(m_zip, &len, ZIP_FL_ENC_RAW);
+    return c ? QByteArray(c, len) : QByteArray();
+}
+
+bool ZipArchive::isSymlink(const QString &name) const
+{
+    const qint64 i = indexOf(name);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (i < 0 || zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &opsys, &attr) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
+}
+
+QByteArray ZipArchive::read(const QString &name) const
+{
+    const qint64 i = indexOf(name);
+    if (i < 0)
+        fail(QStringLiteral(u"no se encuentra la entrada «%1»").arg(name));
+    zip_stat_t st;
+    if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0)
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+    const qint64 size = qint64(st.size);
+    const qint64 packed = qint64(st.comp_size);
+    if (size > kMaxEntrySize || size < 0 ||
+        (size > kRatioCheckFrom && size / std::max<qint64>(packed, 1) > kMaxRatio))
+        fail(QStringLiteral(u"la entrada «%1» se expande a un tamaño desmedido (%2 bytes)")
+                 .arg(name)
+                 .arg(size));
+    zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+    if (!f)
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+    // One byte more than declared: an entry that inflates past its stated size is damaged.
+    QByteArray out(size + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, out.data() + got, zip_uint64_t(out.size() - got));
+        if (n < 0) {
+            const QString text = QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(f)));
+            zip_fclose(f);
+            fail(QStringLiteral(u"entrada «%1»: %2").arg(name, text));
+        }
+        if (n == 0)
+            break;
+        got += n;
+        if (got > size) {
+            zip_fclose(f);
+            fail(QStringLiteral(u"la entrada «%1» es más larga de lo que declara").arg(name));
+        }
+    }
+    zip_fclose(f);
+    if (got != size)
+        fail(QStringLiteral(u"la entrada «%1» está incompleta").arg(name));
+    out.truncate(got);
+    return out;
+}
+
+void ZipArchive::setComment(const QByteArray &comment)
+{
+    if (zip_set_archive_comment(m_zip, comment.constData(), zip_uint16_t(comment.size())) != 0)
+        fail(QString::fromLocal8Bit(zip_strerror(m_zip)));
+}
+
+void ZipArchive::add(const QString &name, QByteArray data)
+{
+    m_pending.push_back(std::move(data));
+    const QByteArray &buf = m_pending.back();
+    zip_source_t *src = zip_source_buffer(m_zip, buf.constData(), zip_uint64_t(buf.size()), 0);
+    if (!src)
+        fail(QString::fromLocal8Bit(zip_strerror(m_zip)));
+    // This libzip drops the compression level of an entry replaced in place (it then deflates at
+    // level 9), so a replaced entry is removed and added anew at the end of the archive.
+    const zip_int64_t old = indexOf(name);
+    if (old >= 0 && zip_delete(m_zip, zip_uint64_t(old)) != 0) {
+        zip_source_free(src);
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+    }
+    const zip_int64_t idx = zip_file_add(m_zip, entryName(name).constData(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+        zip_source_free(src);
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+    }
+    zip_set_file_compression(m_zip, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+}
+
+void ZipArchive::addFile(const QString &name, const QString &nativePath)
+{
+    QFile f(nativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral(u"no se puede leer %1").arg(nativePath));
+    add(name, f.readAll());
+}
+
+void ZipArchive::close()
+{
+    if (zip_close(m_zip) != 0) {
+        const QString text = QString::fromLocal8Bit(zip_strerror(m_zip));
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        m_pending.clear();
+        fail(text);
+    }
+    m_zip = nullptr;
+    m_pending.clear();
+}
+
+} // namespace nv::poster

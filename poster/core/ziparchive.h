@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <list>
+
+struct zip;
+
+namespace nv::poster {
+
+// One open ZIP archive on libzip, for the length of one operation. Entries are stored under
+// bare names, deflated at the fastest level, and an entry added under an existing name replaces
+// it (moving it to the end). A file-backed archive is written on close() to a new file beside the old one that
+// is flushed to disk and renamed over it, so the container on disk is always either the old or
+// the new one; unchanged entries are copied, never recompressed. Every failure raises nv::Error.
+class ZipArchive
+{
+public:
+    enum class Mode { Read, Update, Create };
+
+    // Opens (Read, Update) or creates (Create: any file at the path is replaced on close).
+    ZipArchive(const QString &nativePath, Mode mode);
+    // A read-only archive over bytes in memory.
+    explicit ZipArchive(QByteArray bytes);
+    ~ZipArchive(); // discards what close() did not write
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    QStringList names() const;
+    bool contains(const QString &name) const;
+    QByteArray comment() const;
+    // The entry's bytes; an error naming the entry when it is missing, damaged or absurdly large.
+    QByteArray read(const QString &name) const;
+    // True when the entry is stored as a symbolic link.
+    bool isSymlink(const QString &name) const;
+
+    void setComment(const QByteArray &comment);
+    void add(const QString &name, QByteArray data);
+    void addFile(const QString &name, const QString &nativePath);
+
+    void close();
+
+    // Limits on what an entry may inflate to when read.
+    static constexpr qint64 kMaxEntrySize = qint64(1) << 30;
+    static constexpr qint64 kRatioCheckFrom = qint64(64) << 20;
+    static constexpr qint64 kMaxRatio = 200;
+
+private:
+    [[noreturn]] void fail(const QString &what) const;
+    qint64 indexOf(const QString &name) const;
+    QString duplicateName() const;
+    void openChecked(zip *archive);
+
+    zip *m_zip = nullptr;
+    QString m_label; // the container as named in messages
+    std::list<QByteArray> m_pending; // buffers libzip reads at close()
+    QByteArray m_memory;
+};
+
+namespace testhooks {
+// Called after the new container is flushed and before it replaces the old one (tests only).
+extern std::function<void()> beforeCommit;
+} // namespace testhooks
+
+} // namespace nv::poster
