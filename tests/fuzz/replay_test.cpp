@@ -9,6 +9,8 @@
 
 extern "C" int NvFuzzIni(const uint8_t *data, size_t size);
 extern "C" int NvFuzzWords(const uint8_t *data, size_t size);
+extern "C" int NvFuzzMufRead(const uint8_t *data, size_t size);
+extern "C" int NvFuzzMufRoundTrip(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -39,4 +41,14 @@ TEST(FuzzCorpus, IniReplays)
 TEST(FuzzCorpus, WordsReplays)
 {
     EXPECT_GT(replay(QStringLiteral("words"), NvFuzzWords), 0);
+}
+
+TEST(FuzzCorpus, ContainerReadReplays)
+{
+    EXPECT_GT(replay(QStringLiteral("muf_read"), NvFuzzMufRead), 0);
+}
+
+TEST(FuzzCorpus, ContainerRoundTripReplays)
+{
+    EXPECT_GT(replay(QStringLiteral("muf_roundtrip"), NvFuzzMufRoundTrip), 0);
 }
