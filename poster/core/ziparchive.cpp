@@ -34,6 +34,12 @@ struct AtomicFile
     QByteArray base;
     int readFd = -1;
     zip_int64_t readOffset = 0;
+    // libzip moves data in small pieces; a window of the file saves most system calls.
+    static constexpr qsizetype kBuffer = 1 << 20;
+    QByteArray readCache;
+    zip_int64_t readCacheAt = 0;
+    QByteArray writeBuffer;
+    zip_int64_t writeBufferAt = 0;
     int writeFd = -1;
     bool anonymous = false;
     QByteArray tempName;
@@ -100,26 +106,65 @@ struct AtomicFile
         return 0;
     }
 
-    zip_int64_t write(const void *data, zip_uint64_t len)
+    zip_int64_t read(char *data, zip_uint64_t len)
     {
-        const char *p = static_cast<const char *>(data);
-        zip_uint64_t done = 0;
-        while (done < len) {
-            const ssize_t n = ::pwrite(writeFd, p + done, len - done, writeOffset);
+        const zip_int64_t inCache = readOffset - readCacheAt;
+        if (inCache < 0 || inCache >= readCache.size()) {
+            if (len >= zip_uint64_t(kBuffer)) {
+                const ssize_t n = ::pread(readFd, data, len, readOffset);
+                if (n < 0)
+                    return failWith(ZIP_ER_READ);
+                readOffset += n;
+                return n;
+            }
+            readCache.resize(kBuffer);
+            const ssize_t n = ::pread(readFd, readCache.data(), size_t(kBuffer), readOffset);
+            if (n < 0)
+                return failWith(ZIP_ER_READ);
+            readCache.resize(n);
+            readCacheAt = readOffset;
+        }
+        const zip_int64_t at = readOffset - readCacheAt;
+        const zip_int64_t n = std::min<zip_int64_t>(zip_int64_t(len), readCache.size() - at);
+        std::memcpy(data, readCache.constData() + at, size_t(n));
+        readOffset += n;
+        return n;
+    }
+
+    bool flushWrites()
+    {
+        qsizetype done = 0;
+        while (done < writeBuffer.size()) {
+            const ssize_t n = ::pwrite(writeFd, writeBuffer.constData() + done,
+                                       size_t(writeBuffer.size() - done), writeBufferAt + done);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                return failWith(ZIP_ER_WRITE);
+                failWith(ZIP_ER_WRITE);
+                return false;
             }
-            done += zip_uint64_t(n);
-            writeOffset += n;
+            done += n;
         }
+        writeBuffer.clear();
+        return true;
+    }
+
+    zip_int64_t write(const void *data, zip_uint64_t len)
+    {
+        if (writeBuffer.isEmpty())
+            writeBufferAt = writeOffset;
+        writeBuffer.append(static_cast<const char *>(data), qsizetype(len));
+        writeOffset += zip_int64_t(len);
         writeSize = std::max(writeSize, writeOffset);
+        if (writeBuffer.size() >= kBuffer && !flushWrites())
+            return -1;
         return zip_int64_t(len);
     }
 
     zip_int64_t commitWrite()
     {
+        if (!flushWrites())
+            return -1;
         struct stat old;
         if (::stat(path.constData(), &old) == 0)
             ::fchmod(writeFd, old.st_mode & 07777);
@@ -155,6 +200,7 @@ struct AtomicFile
 
     void discardWrite()
     {
+        writeBuffer.clear();
         if (writeFd < 0)
             return;
         ::close(writeFd);
@@ -200,14 +246,10 @@ struct AtomicFile
             if (readFd < 0)
                 return failWith(ZIP_ER_OPEN);
             readOffset = 0;
+            readCache.clear();
             return 0;
-        case ZIP_SOURCE_READ: {
-            const ssize_t n = ::pread(readFd, data, len, readOffset);
-            if (n < 0)
-                return failWith(ZIP_ER_READ);
-            readOffset += n;
-            return n;
-        }
+        case ZIP_SOURCE_READ:
+            return read(static_cast<char *>(data), len);
         case ZIP_SOURCE_CLOSE:
             ::close(readFd);
             readFd = -1;
@@ -240,6 +282,8 @@ struct AtomicFile
             discardWrite();
             return 0;
         case ZIP_SOURCE_SEEK_WRITE: {
+            if (!flushWrites())
+                return -1;
             const zip_int64_t off = zip_source_seek_compute_offset(
                 zip_uint64_t(writeOffset), zip_uint64_t(writeSize), data, len, &error);
             if (off < 0)
