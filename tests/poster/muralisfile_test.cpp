@@ -193,9 +193,20 @@ TEST(MuralisFile, SaveMatchesTheGoldenContainer)
     const QString path = tree.path(QStringLiteral("p.muf"));
     TMuralisFile poster;
     makePoster(poster, path);
-    // Fields that depend on where the test runs take fixed values.
-    poster.Settings.setTemplatePath(QStringLiteral("C:\\MURALIS\\PLANTILLAS\\VERTICAL\\"));
-    poster.Settings.setCssPath(QStringLiteral("C:\\MURALIS\\PLANTILLAS\\VERTICAL\\estilo.css"));
+    // The folders depend on where the test runs: a fresh record with fixed ones (a shorter value
+    // written over a longer one would leave the longer one's tail behind its length byte).
+    const TPosterSettings &read = poster.Settings;
+    TPosterSettings fixed;
+    fixed.setVersion(read.version());
+    fixed.setPlantilla(read.plantilla());
+    fixed.setFormato(read.Formato());
+    fixed.setTitulo(read.titulo());
+    fixed.setThumb(read.thumb());
+    fixed.setEstilo(read.estilo());
+    fixed.setTemplatePath(QStringLiteral("C:\\MURALIS\\PLANTILLAS\\VERTICAL\\"));
+    fixed.setFondo_tipo(read.fondo_tipo());
+    fixed.setCssPath(QStringLiteral("C:\\MURALIS\\PLANTILLAS\\VERTICAL\\estilo.css"));
+    poster.Settings = fixed;
     poster.Save();
 
     const QString golden = nv::test::dataPath(QStringLiteral("poster/golden.muf"));
