@@ -16,7 +16,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server
-  libx11-dev libxrandr-dev e2fsprogs
+  libx11-dev libxrandr-dev e2fsprogs xdg-utils
   fonts-liberation2 fonts-dejavu-core
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.

@@ -41,6 +41,12 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+void Application::terminate()
+{
+    m_terminated = true;
+    QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
 void showErrorBox(const QString &message)
 {
     if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))

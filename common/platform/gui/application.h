@@ -29,8 +29,14 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // The system's Application.Terminate: the program leaves its event loop as soon as it is
+    // in it (at once when it already is); what runs until then still runs.
+    void terminate();
+    bool terminated() const { return m_terminated; }
+
 private:
     ErrorBox m_errorBox;
+    bool m_terminated = false;
 };
 
 // Shows an error the way the error box does, with the application title.

@@ -1,0 +1,116 @@
+#include "common/platform/gui/display.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace nv {
+namespace x11 {
+
+QSize screenSize(Display *display)
+{
+    const Window root = DefaultRootWindow(display);
+    XRRScreenConfiguration *conf = XRRGetScreenInfo(display, root);
+    if (!conf)
+        return QSize(DisplayWidth(display, DefaultScreen(display)),
+                     DisplayHeight(display, DefaultScreen(display)));
+    Rotation rotation;
+    const SizeID current = XRRConfigCurrentConfiguration(conf, &rotation);
+    int count = 0;
+    XRRScreenSize *sizes = XRRConfigSizes(conf, &count);
+    const QSize size = current < count ? QSize(sizes[current].width, sizes[current].height)
+                                       : QSize(DisplayWidth(display, DefaultScreen(display)),
+                                               DisplayHeight(display, DefaultScreen(display)));
+    XRRFreeScreenConfigInfo(conf);
+    return size;
+}
+
+int depth(Display *display)
+{
+    return DefaultDepth(display, DefaultScreen(display));
+}
+
+bool changeMode(Display *display, int width, int height, int bitsPerPixel)
+{
+    // X cannot change the depth of a running screen.
+    if (bitsPerPixel != depth(display))
+        return false;
+    int eventBase, errorBase;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    const Window root = DefaultRootWindow(display);
+    XRRScreenConfiguration *conf = XRRGetScreenInfo(display, root);
+    if (!conf)
+        return false;
+    int count = 0;
+    XRRScreenSize *sizes = XRRConfigSizes(conf, &count);
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i)
+        if (sizes[i].width == width && sizes[i].height == height)
+            index = i;
+    bool ok = false;
+    if (index >= 0) {
+        Rotation rotation;
+        XRRConfigCurrentConfiguration(conf, &rotation);
+        ok = XRRSetScreenConfig(display, conf, root, SizeID(index), rotation, CurrentTime) ==
+             RRSetConfigSuccess;
+    }
+    XRRFreeScreenConfigInfo(conf);
+    XSync(display, False);
+    return ok;
+}
+
+} // namespace x11
+
+namespace {
+
+// A connection of our own to the session's X server, or null off X.
+struct XConnection
+{
+    Display *display = nullptr;
+    XConnection()
+    {
+        if (QGuiApplication::platformName() == u"xcb")
+            display = XOpenDisplay(nullptr);
+    }
+    ~XConnection()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+} // namespace
+
+QSize SystemDisplay::size() const
+{
+    XConnection x;
+    if (x.display)
+        return x11::screenSize(x.display);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+
+int SystemDisplay::depth() const
+{
+    XConnection x;
+    if (x.display)
+        return x11::depth(x.display);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
+bool SystemDisplay::changeMode(int width, int height, int bitsPerPixel)
+{
+    XConnection x;
+    return x.display && x11::changeMode(x.display, width, height, bitsPerPixel);
+}
+
+bool CambiarModoPantalla(uint16_t width, uint16_t height, uint16_t bitsPerPixel)
+{
+    return SystemDisplay().changeMode(width, height, bitsPerPixel);
+}
+
+} // namespace nv

@@ -1,0 +1,144 @@
+#include "player/shell/requirements.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/gui/display.h"
+#include "common/platform/inifile.h"
+#include "common/platform/launch.h"
+#include "common/platform/paths.h"
+#include "common/platform/probes.h"
+#include "common/platform/registry.h"
+#include "common/text/words.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace nv::player {
+
+namespace {
+
+const QString kContinuar = QStringLiteral(u"¿Desea continuar de todas formas?");
+const QString kCambio = QStringLiteral(u"¿Desea que se cambie automáticamente?");
+
+bool askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf16(kAtencion),
+                    QString(text).replace(u'\r', u'\n'), QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral(u"Sí"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+RequirementsEnv RequirementsEnv::system()
+{
+    RequirementsEnv env;
+    env.memory = &MemoriaFisica;
+    env.soundCard = &HayTarjetaSonido;
+    env.display = std::make_shared<SystemDisplay>();
+    env.registry = systemRegistry();
+    env.ask = &askYesNo;
+    env.start = [](const QString &cmd) { RunProgram(cmd, QString(), false); };
+    env.terminate = [] {
+        if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+            app->terminate();
+        else
+            QCoreApplication::quit();
+    };
+    return env;
+}
+
+int requiredHeight(int width)
+{
+    return AltoParaAncho(width, width * 3 / 4);
+}
+
+void LeerRequerimientos(const QString &file, TNVRequerimientos &req)
+{
+    const IniFile ini(file);
+    const QString pc = QStringLiteral("ORDENADOR");
+    req.procesador = ini.readString(pc, QStringLiteral("procesador"), QStringLiteral("Pentium"));
+    req.velocidad = ini.readInteger(pc, QStringLiteral("Velocidad"), 100);
+    req.memoria = ini.readInteger(pc, QStringLiteral("memoria"), 16);
+    req.anchoRequerido = ini.readInteger(pc, QStringLiteral("resolucion"), 640);
+    req.profundidadRequerida = ini.readInteger(pc, QStringLiteral("colores"), 4);
+    req.sonido = ini.readBool(pc, QStringLiteral("Sonido"), false);
+    req.indeo = ini.readString(QStringLiteral("VIDEO"), QStringLiteral("Indeo5"), QString());
+    req.minimo = ini.readInteger(QStringLiteral("SISTEMA"), QStringLiteral("minimo"), 95);
+    req.nt = ini.readInteger(QStringLiteral("SISTEMA"), QStringLiteral("nt"), 4);
+    req.versionFlash = ini.readString(QStringLiteral("FLASH"), QStringLiteral("VERSION"), QString());
+}
+
+void ComprobarRequerimientos(TNVRequerimientos &req, RequirementsEnv &env)
+{
+    // "No" to a continue question ends the player and the check.
+    auto continuar = [&](const QString &message) {
+        if (env.ask(message + u'\r' + kContinuar))
+            return true;
+        env.terminate();
+        return false;
+    };
+    auto cambio = [&](const QString &message) { return env.ask(message + u'\r' + kCambio); };
+
+    const QString flashPath = DirectorioSistema() + QStringLiteral("\\Macromed\\Flash\\flash.ocx");
+
+    const uint32_t megabytes = env.memory() / 1024 / 1024 + 1;
+    if (megabytes < uint32_t(std::max(req.memoria, 0)) &&
+        !continuar(QStringLiteral("Es necesario una memoria de %1Mb. o mayor").arg(req.memoria)))
+        return;
+
+    int depth = env.display->depth();
+    const QSize screen = env.display->size();
+    req.anchoPantalla = screen.width();
+    req.altoPantalla = screen.height();
+
+    if (req.anchoPantalla < req.anchoRequerido) {
+        const int height = requiredHeight(req.anchoRequerido);
+        if (cambio(QStringLiteral(u"Es necesaria que su monitor tenga una resolución de %1x%2")
+                       .arg(req.anchoRequerido)
+                       .arg(height)))
+            env.display->changeMode(req.anchoRequerido, height, depth);
+    }
+
+    depth = env.display->depth();
+    req.profundidad = depth;
+    if (depth < req.profundidadRequerida &&
+        cambio(QStringLiteral(u"Su monitor puede visualizar las imágenes más nítidas."))) {
+        const QSize now = env.display->size();
+        env.display->changeMode(now.width(), now.height(), req.profundidadRequerida);
+    }
+
+    if (req.sonido && !env.soundCard() &&
+        !continuar(QStringLiteral("Es necesario disponer de tarjeta de sonido.")))
+        return;
+
+    if (req.versionFlash.isEmpty())
+        return;
+    if (paths::fileExists(flashPath)) {
+        const QString major = NthWord(1, VersionFichero(flashPath), CharSet{'.'});
+        if (StrToInt(major) >= StrToInt(req.versionFlash))
+            return;
+    }
+    if (!LeerRegistro(*env.registry, RegRoot::LocalMachine, QStringLiteral("Software\\CLASSES\\.SWF"),
+                      QStringLiteral("Content Type"))
+             .isEmpty())
+        return;
+    if (cambio(QStringLiteral("Es necesario instalar el componente FLASH en su ordenador para "
+                              "visualizar los contenidos correctamente.\r\nTan solo ocupa 1Mb. en "
+                              "el disco duro.\r\nUna vez instalado, vuelva a ejecutar la "
+                              "aplicación"))) {
+        env.start(QStringLiteral("DRIVERS\\FLASH.EXE /Q"));
+        env.terminate();
+    }
+}
+
+TNVRequerimientos ComprobarSistema(const QString &file, RequirementsEnv &env)
+{
+    TNVRequerimientos req;
+    LeerRequerimientos(file, req);
+    ComprobarRequerimientos(req, env);
+    return req;
+}
+
+} // namespace nv::player

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace nv {
+class DisplayModes;
+class Registry;
+} // namespace nv
+
+namespace nv::player {
+
+// What a book declares as its minimum machine, and what was measured against it.
+struct TNVRequerimientos
+{
+    QString procesador;
+    int velocidad = 0;
+    int memoria = 0;
+    int anchoPantalla = 0; // measured when the check starts
+    int altoPantalla = 0;
+    int anchoRequerido = 0;
+    int profundidad = 0; // measured after the width step
+    int profundidadRequerida = 0;
+    bool sonido = false;
+    QString indeo;
+    QString versionFlash;
+    int minimo = 0;
+    int nt = 0;
+};
+
+// What the check needs of the machine and of the reader. system() gives the real ones.
+struct RequirementsEnv
+{
+    std::function<uint32_t()> memory;
+    std::function<bool()> soundCard;
+    std::shared_ptr<DisplayModes> display;
+    std::shared_ptr<const Registry> registry;
+    // Shows a Yes/No box titled "ATENCIÓN" with the text; true for Yes.
+    std::function<bool(const QString &text)> ask;
+    // Starts a command line relative to the current folder without waiting.
+    std::function<void(const QString &commandLine)> start;
+    // Asks the application to end.
+    std::function<void()> terminate;
+
+    static RequirementsEnv system();
+};
+
+inline constexpr char16_t kAtencion[] = u"ATENCIÓN";
+
+// The height that goes with a required width: 480, 600, 768 for 640, 800, 1024, otherwise the
+// 4:3 height.
+int requiredHeight(int width);
+
+void LeerRequerimientos(const QString &file, TNVRequerimientos &req);
+// Compares the machine with the record; message boxes, mode changes, the Flash installer and
+// a termination request are its only results. A non-integer Flash version raises the
+// conversion error.
+void ComprobarRequerimientos(TNVRequerimientos &req, RequirementsEnv &env);
+TNVRequerimientos ComprobarSistema(const QString &file, RequirementsEnv &env);
+
+} // namespace nv::player
