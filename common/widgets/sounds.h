@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace nv {
+
+// Plays a sound of the program's own resources by name (":/sounds/<name>.wav"), asynchronously.
+// A name the program does not hold plays nothing.
+using SoundPlayer = std::function<void(const QString &name)>;
+void playResourceSound(const QString &name);
+
+} // namespace nv
