@@ -1,0 +1,141 @@
+#include "common/html/contentscheme.h"
+
+#include "common/platform/paths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace nv::html {
+
+void registerContentScheme()
+{
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                    QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QUrl contentUrl(const QString &root, const QString &relativePath)
+{
+    QString path = relativePath;
+    path.replace(u'\\', u'/');
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    QUrl url;
+    url.setScheme(QString::fromLatin1(kScheme));
+    url.setHost(root);
+    url.setPath(u'/' + path);
+    return url;
+}
+
+ContentSchemeHandler::ContentSchemeHandler(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
+
+void ContentSchemeHandler::setRoot(const QString &name, const QString &folder)
+{
+    QMutexLocker lock(&m_lock);
+    m_roots.insert(name.toLower(), paths::resolve(folder));
+}
+
+QString ContentSchemeHandler::root(const QString &name) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_roots.value(name.toLower());
+}
+
+void ContentSchemeHandler::setMemoryFile(const QString &name, const QString &path,
+                                         const QByteArray &bytes)
+{
+    QMutexLocker lock(&m_lock);
+    m_memory.insert(name.toLower() + u'/' + path.toLower(), bytes);
+}
+
+QString ContentSchemeHandler::fileFor(const QUrl &url) const
+{
+    const QString rootDir = root(url.host());
+    if (rootDir.isEmpty())
+        return QString();
+    // Decode once, then treat "\" like "/"; any ".." component is refused outright.
+    const QString rel = url.path(QUrl::FullyDecoded);
+    QStringList parts;
+    for (const QString &part : rel.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+        if (part == u"..")
+            return QString();
+        if (part != u".")
+            parts << part;
+    }
+    if (parts.isEmpty())
+        return QString();
+    const QString file = paths::resolve(rootDir + u'/' + parts.join(u'/'));
+    // Links may not lead out of the root either.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QString realRoot = QFileInfo(rootDir).canonicalFilePath();
+    if (real.isEmpty() || realRoot.isEmpty() || !real.startsWith(realRoot + u'/'))
+        return QString();
+    if (!QFileInfo(real).isFile())
+        return QString();
+    return real;
+}
+
+QByteArray ContentSchemeHandler::mimeTypeFor(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    // The types the engine must see exactly; the rest comes from the system's database.
+    if (ext == u"htm" || ext == u"html")
+        return "text/html";
+    if (ext == u"css")
+        return "text/css";
+    if (ext == u"js")
+        return "application/javascript";
+    if (ext == u"wasm")
+        return "application/wasm";
+    if (ext == u"swf")
+        return "application/x-shockwave-flash";
+    if (ext == u"json")
+        return "application/json";
+    static const QMimeDatabase db;
+    return db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name().toLatin1();
+}
+
+void ContentSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const QUrl url = job->requestUrl();
+    const QString key = url.host().toLower() + u'/' +
+                        url.path(QUrl::FullyDecoded).mid(1).toLower();
+    QByteArray memory;
+    {
+        QMutexLocker lock(&m_lock);
+        memory = m_memory.value(key);
+    }
+    QByteArray bytes;
+    QString name;
+    if (!memory.isNull()) {
+        bytes = memory;
+        name = url.path();
+    } else {
+        const QString file = fileFor(url);
+        if (file.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        bytes = f.readAll();
+        name = file;
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(mimeTypeFor(name), buffer);
+}
+
+} // namespace nv::html

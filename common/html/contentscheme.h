@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace nv::html {
+
+// The scheme through which every page, picture, style sheet and movie reaches the web engine:
+// nvc://<root>/<path below that root>. Register before the QApplication exists.
+inline constexpr char kScheme[] = "nvc";
+void registerContentScheme();
+
+// Serves files below named roots. Names match through the path resolver (any letter case, "\"
+// or "/"); anything that would leave a root ("..", an encoded "..", a link pointing outside)
+// is refused. Pages made in memory are served from the same roots.
+class ContentSchemeHandler final : public QWebEngineUrlSchemeHandler
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ContentSchemeHandler)
+
+public:
+    explicit ContentSchemeHandler(QObject *parent = nullptr);
+
+    // Makes `folder` (native or Windows-style) reachable as nvc://<name>/.
+    void setRoot(const QString &name, const QString &folder);
+    QString root(const QString &name) const;
+    // Serves `bytes` at nvc://<name>/<path> (in front of any file of that name).
+    void setMemoryFile(const QString &name, const QString &path, const QByteArray &bytes);
+
+    // The file a URL stands for, or an empty string when it is refused or missing.
+    QString fileFor(const QUrl &url) const;
+    static QByteArray mimeTypeFor(const QString &fileName);
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+private:
+    mutable QMutex m_lock;
+    QHash<QString, QString> m_roots;
+    QHash<QString, QByteArray> m_memory; // "<root>/<path>" -> bytes
+};
+
+// nvc://<root>/<relative path> for a relative path written either way.
+QUrl contentUrl(const QString &root, const QString &relativePath);
+
+} // namespace nv::html

@@ -1,0 +1,335 @@
+#include "common/html/htmlview.h"
+
+#include "common/html/contentscheme.h"
+#include "common/html/webprofile.h"
+#include "common/platform/error.h"
+#include "common/platform/paths.h"
+#include "common/text/codepage.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace nv::html {
+
+// The object the page's helper talks to.
+class Bridge final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Bridge(THtmlView *view) : QObject(view), m_view(view) {}
+    Q_INVOKABLE void pageEvent(const QString &kind, const QString &json)
+    {
+        m_view->pageEvent(kind, json);
+    }
+
+private:
+    THtmlView *m_view;
+};
+
+namespace {
+
+int g_views = 0;
+
+QString json(const QVariant &v)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+PrinterSink::PrinterSink(QPrinter &printer) : m_printer(printer), m_fileName(printer.outputFileName()) {}
+
+QPageLayout PrinterSink::pageLayout() const
+{
+    return m_printer.pageLayout();
+}
+
+QPagedPaintDevice *PrinterSink::beginJob(int copy)
+{
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_fileName.isEmpty()) {
+        const QFileInfo fi(m_fileName);
+        m_printer.setOutputFileName(copy == 0 ? m_fileName
+                                              : fi.path() + u'/' + fi.completeBaseName() + u'-' +
+                                                    QString::number(copy + 1) + u'.' + fi.suffix());
+    }
+    return &m_printer;
+}
+
+void PrinterSink::endJob(int) {}
+
+THtmlView::THtmlView(QWidget *parent)
+    : QWidget(parent), m_view(new QWebEngineView(this)),
+      m_page(new ContentPage(ContentProfile::shared().profile(), m_view)), m_bridge(new Bridge(this)),
+      m_rootName(QStringLiteral("v%1").arg(++g_views))
+{
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *channel = new QWebChannel(m_page);
+    channel->registerObject(QStringLiteral("nvBridge"), m_bridge);
+    m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            return;
+        runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(m_selectable ? u"true" : u"false"));
+        if (m_fontColor.isValid())
+            m_page->runJavaScript(
+                QStringLiteral("(function(){var s=document.createElement('style');"
+                               "s.textContent='html{color:%1}';"
+                               "(document.head||document.documentElement).prepend(s);})()")
+                    .arg(m_fontColor.name()),
+                QWebEngineScript::ApplicationWorld);
+        runHelper(QStringLiteral("__nv.metrics()"), [this](const QVariant &m) {
+            updateMetrics(m);
+            Q_EMIT progress(100);
+        });
+    });
+}
+
+THtmlView::~THtmlView() = default;
+
+void THtmlView::setContentRoot(const QString &folder)
+{
+    m_root = paths::resolve(folder);
+    ContentProfile::shared().scheme().setRoot(m_rootName, m_root);
+}
+
+void THtmlView::LoadFromFile(const QString &path)
+{
+    const QString file = paths::resolve(path);
+    if (!QFileInfo(file).isFile())
+        throw Error(QStringLiteral("No se encuentra el archivo %1").arg(path));
+    const QString real = QFileInfo(file).canonicalFilePath();
+    QString rootReal = m_root.isEmpty() ? QString() : QFileInfo(m_root).canonicalFilePath();
+    if (rootReal.isEmpty() || !real.startsWith(rootReal + u'/')) {
+        setContentRoot(QFileInfo(real).absolutePath());
+        rootReal = QFileInfo(m_root).canonicalFilePath();
+    }
+    m_page->load(contentUrl(m_rootName, QDir(rootReal).relativeFilePath(real)));
+}
+
+void THtmlView::LoadFromString(const QString &html)
+{
+    static int counter = 0;
+    if (m_root.isEmpty())
+        setContentRoot(QDir::currentPath());
+    const QString name = QStringLiteral("__memory/%1.htm").arg(++counter);
+    ContentProfile::shared().scheme().setMemoryFile(m_rootName, name, codepage::toAnsiHtml(html));
+    m_page->load(contentUrl(m_rootName, name));
+}
+
+QUrl THtmlView::currentUrl() const
+{
+    return m_page->url();
+}
+
+bool THtmlView::canGoBack() const
+{
+    return m_page->history()->canGoBack();
+}
+
+void THtmlView::GoBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void THtmlView::setDefaultBackground(const QColor &c)
+{
+    m_page->setBackgroundColor(c);
+}
+
+void THtmlView::setDefaultFontColor(const QColor &c)
+{
+    m_fontColor = c;
+}
+
+void THtmlView::setMouseSelection(bool on)
+{
+    m_selectable = on;
+    runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(on ? u"true" : u"false"));
+}
+
+void THtmlView::setShowScrollBars(bool on)
+{
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, on);
+}
+
+void THtmlView::runHelper(const QString &call, std::function<void(const QVariant &)> then)
+{
+    const QString code = QStringLiteral("(window.__nv ? %1 : null)").arg(call);
+    if (then)
+        m_page->runJavaScript(code, QWebEngineScript::ApplicationWorld, std::move(then));
+    else
+        m_page->runJavaScript(code, QWebEngineScript::ApplicationWorld);
+}
+
+void THtmlView::updateMetrics(const QVariant &metrics)
+{
+    const QVariantMap m = metrics.toMap();
+    if (m.isEmpty())
+        return;
+    m_position = m.value(QStringLiteral("pos")).toInt();
+    m_maximum = m.value(QStringLiteral("max")).toInt();
+}
+
+void THtmlView::setVScrollBarPosition(int y)
+{
+    m_position = std::clamp(y, 0, m_maximum);
+    runHelper(QStringLiteral("__nv.scrollTo(%1)").arg(m_position));
+}
+
+void THtmlView::follow(const QUrl &url)
+{
+    const QUrl here = m_page->url().adjusted(QUrl::RemoveFragment);
+    if (url.hasFragment() && url.adjusted(QUrl::RemoveFragment) == here) {
+        runHelper(QStringLiteral("__nv.jump(%1)").arg(json(url.fragment())));
+        return;
+    }
+    m_page->load(url);
+}
+
+void THtmlView::pageEvent(const QString &kind, const QString &payload)
+{
+    const QVariantMap data = QJsonDocument::fromJson(payload.toUtf8()).toVariant().toMap();
+    if (kind == u"link") {
+        const QString href = data.value(QStringLiteral("href")).toString();
+        const QString target = data.value(QStringLiteral("target")).toString();
+        const bool handled = onHotSpotClick && onHotSpotClick(target, href);
+        const QUrl url(data.value(QStringLiteral("url")).toString());
+        if (!handled && url.scheme() == QLatin1String(kScheme))
+            follow(url);
+    } else if (kind == u"scroll") {
+        updateMetrics(data);
+        Q_EMIT scrolled(m_position, m_maximum);
+    } else if (kind == u"laidout") {
+        updateMetrics(data);
+        Q_EMIT progress(100);
+    }
+}
+
+void THtmlView::FindNext(const QString &text, bool caseSensitive, std::function<void(bool)> done)
+{
+    const QVariantMap args{{QStringLiteral("text"), text}, {QStringLiteral("caseSensitive"), caseSensitive}};
+    runHelper(QStringLiteral("__nv.find(%1)").arg(json(args)), [this, done](const QVariant &r) {
+        const QVariantMap m = r.toMap();
+        const bool found = m.value(QStringLiteral("found")).toBool();
+        m_caret = m.value(QStringLiteral("caret")).toInt();
+        m_selLength = m.value(QStringLiteral("length")).toInt();
+        m_position = m.value(QStringLiteral("pos"), m_position).toInt();
+        if (done)
+            done(found);
+    });
+}
+
+void THtmlView::CopyToClipboard()
+{
+    m_page->triggerAction(QWebEnginePage::Copy);
+}
+
+QVariant THtmlView::evaluate(const QString &script, int timeoutMs)
+{
+    if (m_evaluating)
+        throw Error(QStringLiteral("evaluate() called while it is already waiting"));
+    m_evaluating = true;
+    QVariant result;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bool finished = false;
+    auto alive = std::make_shared<bool>(true);
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [&, alive](const QVariant &v) {
+                              if (!*alive)
+                                  return;
+                              result = v;
+                              finished = true;
+                              loop.quit();
+                          });
+    timer.start(timeoutMs);
+    if (!finished)
+        loop.exec();
+    *alive = false;
+    m_evaluating = false;
+    return result;
+}
+
+void THtmlView::Print(PrintSink &sink, const PrintOptions &options, std::function<void(int)> done)
+{
+    const QPageLayout layout = sink.pageLayout();
+    const QSizeF pagePt = layout.fullRectPoints().size();
+    const double marginPt = options.marginCm / 2.54 * 72.0;
+    const QSizeF contentPt(std::max(72.0, pagePt.width() - 2 * marginPt),
+                           std::max(72.0, pagePt.height() - 2 * marginPt));
+    const QPageLayout pdfLayout(QPageSize(contentPt, QPageSize::Point), QPageLayout::Portrait,
+                                QMarginsF());
+    QPointer<THtmlView> self(this);
+    m_page->printToPdf(
+        [self, &sink, options, done](const QByteArray &pdf) {
+            if (!self)
+                return;
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(pdf);
+            buffer->open(QIODevice::ReadOnly);
+            QPdfDocument doc;
+            doc.load(buffer.get());
+            const int count = doc.pageCount();
+            const int from = std::max(1, options.fromPage);
+            const int to = std::min(count, options.toPage);
+            int printed = std::max(0, to - from + 1);
+            for (int copy = 0; copy < options.copies && printed > 0; ++copy) {
+                QPagedPaintDevice *device = sink.beginJob(copy);
+                QPainter painter(device);
+                const int w = painter.device()->width();
+                const int h = painter.device()->height();
+                const int margin = int(options.marginCm / 2.54 * painter.device()->logicalDpiX());
+                const QRect content(margin, margin, w - 2 * margin, h - 2 * margin);
+                for (int page = from; page <= to; ++page) {
+                    if (page != from)
+                        device->newPage();
+                    const QImage image = doc.render(page - 1, content.size());
+                    painter.drawImage(content, image);
+                    if (options.header) {
+                        painter.save();
+                        options.header(painter, page, w, margin);
+                        painter.restore();
+                    }
+                    if (options.footer) {
+                        painter.save();
+                        painter.translate(0, h - margin);
+                        options.footer(painter, page, w, margin);
+                        painter.restore();
+                    }
+                }
+                painter.end();
+                sink.endJob(copy);
+            }
+            if (done)
+                done(printed);
+        },
+        pdfLayout);
+}
+
+} // namespace nv::html
+
+#include "htmlview.moc"

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QColor>
+#include <QPageLayout>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+namespace nv::html {
+
+class ContentPage;
+class Bridge;
+
+// Where printed copies go: each copy is its own job on its own device.
+class PrintSink
+{
+public:
+    virtual ~PrintSink() = default;
+    virtual QPageLayout pageLayout() const = 0;
+    virtual QPagedPaintDevice *beginJob(int copy) = 0;
+    virtual void endJob(int copy) = 0;
+};
+
+// A printer as a print sink. Printing to a PDF file, the copies after the first go to files
+// named with "-2", "-3" ... before the extension, so no copy overwrites another.
+class PrinterSink final : public PrintSink
+{
+public:
+    explicit PrinterSink(QPrinter &printer);
+    QPageLayout pageLayout() const override;
+    QPagedPaintDevice *beginJob(int copy) override;
+    void endJob(int copy) override;
+
+private:
+    QPrinter &m_printer;
+    QString m_fileName;
+};
+
+// The HTML view every screen and window uses: local documents through the content scheme,
+// link clicks offered to the owner before they are followed, its own history, a vertical
+// position the owner can drive, find, copy and printing with header and footer.
+class THtmlView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(THtmlView)
+
+public:
+    explicit THtmlView(QWidget *parent = nullptr);
+    ~THtmlView() override;
+
+    // Files load through this folder's root; links may reach anything below it. By default the
+    // folder of the file loaded.
+    void setContentRoot(const QString &folder);
+    // Loads an HTML file (any letter case, either separator). A missing file raises nv::Error
+    // naming it and loads nothing.
+    void LoadFromFile(const QString &path);
+    void LoadFromString(const QString &html);
+    QUrl currentUrl() const;
+
+    // Link clicks: target and URL as written in the document; true when the owner handled it.
+    // Unhandled links are followed inside the view and recorded in its history.
+    std::function<bool(const QString &target, const QString &url)> onHotSpotClick;
+    bool canGoBack() const;
+    void GoBack();
+
+    void setDefaultBackground(const QColor &c);
+    void setDefaultFontColor(const QColor &c);
+    void setMouseSelection(bool on);
+    void setShowScrollBars(bool on);
+
+    // Layout: progress(100) when a document (or a jump within it) has been laid out.
+    int VScrollBarPosition() const { return m_position; }
+    int VScrollBarRange() const { return m_maximum; } // document height minus visible height
+    void setVScrollBarPosition(int y);                // clamped to 0..VScrollBarRange()
+
+    // Finds `text` after the caret, selects it and scrolls it into view.
+    void FindNext(const QString &text, bool caseSensitive, std::function<void(bool found)> done);
+    int CaretPos() const { return m_caret; }
+    int SelLength() const { return m_selLength; }
+    void CopyToClipboard();
+
+    // Prints pages from..to (1-based, clipped to the document) once per copy, each copy its own
+    // job. The header and footer callbacks draw in device pixels; the footer's origin is the top
+    // of the bottom margin. Margins are in centimetres. `done` gets the number of pages per copy.
+    struct PrintOptions
+    {
+        int fromPage = 1;
+        int toPage = 9999;
+        int copies = 1;
+        double marginCm = 2.0;
+        std::function<void(QPainter &, int page, int pageWidth, int headerHeight)> header;
+        std::function<void(QPainter &, int page, int pageWidth, int footerHeight)> footer;
+    };
+    void Print(PrintSink &sink, const PrintOptions &options, std::function<void(int pages)> done);
+
+    // Runs `script` in the helper's world and waits for the result, at most `timeoutMs`;
+    // the one place that waits, guarded against being re-entered.
+    QVariant evaluate(const QString &script, int timeoutMs = 5000);
+
+    QWebEngineView *webView() const { return m_view; }
+
+Q_SIGNALS:
+    void progress(int percent);
+    void scrolled(int position, int maximum);
+
+private:
+    friend class Bridge;
+    void pageEvent(const QString &kind, const QString &json);
+    void runHelper(const QString &call, std::function<void(const QVariant &)> then = {});
+    void follow(const QUrl &url);
+    void updateMetrics(const QVariant &metrics);
+
+    QWebEngineView *m_view;
+    ContentPage *m_page;
+    Bridge *m_bridge;
+    QString m_rootName;
+    QString m_root;
+    int m_position = 0;
+    int m_maximum = 0;
+    int m_caret = 0;
+    int m_selLength = 0;
+    bool m_selectable = true;
+    bool m_evaluating = false;
+    QColor m_fontColor;
+};
+
+} // namespace nv::html

@@ -1,0 +1,233 @@
+#include "common/html/contentscheme.h"
+#include "common/html/htmlview.h"
+#include "common/html/webprofile.h"
+#include "common/platform/error.h"
+#include "tests/support/fixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QWebEngineView>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::html;
+using nv::test::TempTree;
+
+namespace {
+
+// Loads and waits for the view's "progress 100".
+bool loadAndWait(THtmlView &view, const QString &file)
+{
+    QSignalSpy laidOut(&view, &THtmlView::progress);
+    view.LoadFromFile(file);
+    return laidOut.wait(15000);
+}
+
+QString mainWorld(THtmlView &view, const QString &script)
+{
+    QString result;
+    bool done = false;
+    view.webView()->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v.toString();
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 10000)
+        QTest::qWait(10);
+    return result;
+}
+
+} // namespace
+
+TEST(ContentScheme, ResolvesNamesAndStaysInsideTheRoot)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("book/dat/intro/intro.htm"), "<p>x</p>");
+    tree.write(QStringLiteral("book/imagenes/fig1.jpg"), "jpg");
+    tree.write(QStringLiteral("secret.txt"), "outside");
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("secret.txt")), tree.path(QStringLiteral("book/dat/link.htm"))));
+    ContentSchemeHandler handler;
+    handler.setRoot(QStringLiteral("b"), tree.path(QStringLiteral("book")));
+    auto url = [](const char *s) { return QUrl(QString::fromLatin1(s)); };
+    EXPECT_TRUE(handler.fileFor(url("nvc://b/DAT/INTRO/INTRO.HTM")).endsWith(QStringLiteral("/dat/intro/intro.htm")));
+    EXPECT_TRUE(handler.fileFor(url("nvc://b/IMAGENES%5CFig1.JPG")).endsWith(QStringLiteral("/imagenes/fig1.jpg")));
+    for (const char *bad : {"nvc://b/../secret.txt", "nvc://b/%2e%2e/secret.txt", "nvc://b/dat/%2E%2E/%2e%2e/secret.txt",
+                            "nvc://b/dat%5C..%5C..%5Csecret.txt", "nvc://b/dat/link.htm", "nvc://b/dat",
+                            "nvc://other/dat/intro/intro.htm", "nvc://b/nada.htm"})
+        EXPECT_EQ(handler.fileFor(url(bad)), QString()) << bad;
+
+    const struct
+    {
+        const char *name, *type;
+    } types[] = {{"a.HTM", "text/html"}, {"b.css", "text/css"},          {"c.JPG", "image/jpeg"},
+                 {"d.png", "image/png"}, {"e.swf", "application/x-shockwave-flash"},
+                 {"f.wasm", "application/wasm"}, {"g.gif", "image/gif"}, {"h.bmp", "image/bmp"}};
+    for (const auto &t : types)
+        EXPECT_EQ(ContentSchemeHandler::mimeTypeFor(QString::fromLatin1(t.name)), QByteArray(t.type)) << t.name;
+}
+
+TEST(HtmlView, MissingFileRaisesAnErrorNamingIt)
+{
+    THtmlView view;
+    try {
+        view.LoadFromFile(QStringLiteral("/nada/DAT/INTRO/INTRO.HTM"));
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("INTRO.HTM")));
+    }
+}
+
+TEST(HtmlView, LinksHistoryScrollingAndEncoding)
+{
+    TempTree tree;
+    QByteArray longBody;
+    for (int i = 0; i < 200; ++i)
+        longBody += "<p>Linea " + QByteArray::number(i) + "</p>\n";
+    tree.write(QStringLiteral("doc/uno.htm"),
+               "<html><body><p>Espa\xF1ol</p><a id='l' href='DOS.HTM#final'>dos</a>"
+               "<a id='x' href='libro.xls#Hoja1'>x</a><a id='j' href='javascript:document.title=\"hit\"'>j</a>" +
+                   longBody + "</body></html>");
+    tree.write(QStringLiteral("doc/dos.htm"), "<html><body>" + longBody + "<p id='final'>Fin</p></body></html>");
+    THtmlView view;
+    view.resize(600, 400);
+    view.show();
+    QStringList clicked;
+    view.onHotSpotClick = [&](const QString &target, const QString &url) {
+        clicked << target + u'|' + url;
+        return url.endsWith(QStringLiteral("Hoja1"));
+    };
+    ASSERT_TRUE(loadAndWait(view, tree.path() + QStringLiteral("\\DOC\\UNO.HTM")));
+    // Windows-1252 is the default encoding of pages that name none.
+    EXPECT_EQ(mainWorld(view, QStringLiteral("document.body.innerText.split('\\n')[0]")), QStringLiteral(u"Español"));
+    EXPECT_GT(view.VScrollBarRange(), 1000);
+    EXPECT_EQ(view.VScrollBarPosition(), 0);
+    view.setVScrollBarPosition(1000000);
+    EXPECT_EQ(view.VScrollBarPosition(), view.VScrollBarRange());
+    view.setVScrollBarPosition(-5);
+    EXPECT_EQ(view.VScrollBarPosition(), 0);
+
+    // A handled link stays where it is; javascript: links do nothing.
+    mainWorld(view, QStringLiteral("document.getElementById('x').click(); document.getElementById('j').click(); 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(clicked.size(), 2, 5000);
+    EXPECT_EQ(clicked[0], QStringLiteral("|libro.xls#Hoja1"));
+    EXPECT_EQ(mainWorld(view, QStringLiteral("document.title")), QString());
+
+    QSignalSpy laidOut(&view, &THtmlView::progress);
+    mainWorld(view, QStringLiteral("document.getElementById('l').click(); 1"));
+    ASSERT_TRUE(laidOut.wait(15000));
+    EXPECT_TRUE(view.currentUrl().toString().endsWith(QStringLiteral("DOS.HTM#final"), Qt::CaseInsensitive));
+    QTRY_VERIFY_WITH_TIMEOUT(view.VScrollBarPosition() > 1000, 5000); // at the anchor
+    EXPECT_TRUE(view.canGoBack());
+
+    laidOut.clear();
+    view.GoBack();
+    ASSERT_TRUE(laidOut.wait(15000));
+    EXPECT_TRUE(view.currentUrl().toString().endsWith(QStringLiteral("UNO.HTM"), Qt::CaseInsensitive));
+}
+
+TEST(HtmlView, FindSelectsAfterTheCaret)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("f.htm"), "<html><body><p>alfa beta Gamma</p><p>delta gamma</p></body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("f.htm"))));
+    bool found = false, done = false;
+    view.FindNext(QStringLiteral("gamma"), true, [&](bool f) { found = f; done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(view.SelLength(), 5);
+    EXPECT_EQ(view.CaretPos(), 21); // "alfa beta Gamma" + "delta " (paragraphs have no separator)
+    done = false;
+    view.FindNext(QStringLiteral("gamma"), true, [&](bool f) { found = f; done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(view.evaluate(QStringLiteral("1 + 1")).toInt(), 2);
+}
+
+TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
+{
+    TempTree tree;
+    QByteArray body;
+    for (int page = 1; page <= 3; ++page)
+        body += "<div style='page-break-after: always'>Pagina " + QByteArray::number(page) + "</div>";
+    tree.write(QStringLiteral("p.htm"), "<html><body>" + body + "</body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("p.htm"))));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(100);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(tree.path(QStringLiteral("out.pdf")));
+    PrinterSink sink(printer);
+    THtmlView::PrintOptions options;
+    options.fromPage = 2;
+    options.toPage = 3;
+    options.copies = 2;
+    options.header = [](QPainter &p, int, int w, int h) {
+        p.setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+        p.drawText(QRect(QPoint(50, 40), QPoint(w, h)), Qt::AlignHCenter | Qt::TextWordWrap, QStringLiteral("Atlas"));
+    };
+    options.footer = [](QPainter &p, int page, int w, int) {
+        p.setFont(QFont(QStringLiteral("Arial"), 8));
+        p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom, QStringLiteral(u"Página %1").arg(page));
+    };
+    int pages = -1;
+    view.Print(sink, options, [&](int n) { pages = n; });
+    QTRY_VERIFY_WITH_TIMEOUT(pages >= 0, 15000);
+    EXPECT_EQ(pages, 2);
+    for (const QString &name : {QStringLiteral("out.pdf"), QStringLiteral("out-2.pdf")}) {
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(tree.path(name)), QPdfDocument::Error::None) << name.toStdString();
+        ASSERT_EQ(pdf.pageCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString text = pdf.getAllText(i).text();
+            EXPECT_TRUE(text.contains(QStringLiteral("Atlas"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral(u"Página %1").arg(i + 2))) << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("out-3.pdf"))));
+}
+
+TEST(HtmlView, NothingLeavesTheMachine)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int hits = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        ++hits;
+        delete server.nextPendingConnection();
+    });
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(server.serverPort());
+    TempTree tree;
+    tree.write(QStringLiteral("evil.htm"),
+               "<html><body><img src='" + base + "/img.png'><script src='" + base + "/s.js'></script>"
+               "<form id='f' method='post' action='" + base + "/post'><input name='a' value='1'></form>"
+               "<script>fetch('" + base + "/fetch').catch(function(){});"
+               "var x=new XMLHttpRequest();x.open('GET','" + base + "/xhr');x.send();"
+               "window.__opened = window.open('" + base + "/win');"
+               "setTimeout(function(){document.getElementById('f').submit();},100);"
+               "setTimeout(function(){location.href='" + base + "/nav';},300);</script></body></html>");
+    THtmlView view;
+    view.resize(300, 200);
+    view.show();
+    const int blockedBefore = ContentProfile::shared().interceptor().blocked();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("evil.htm"))));
+    QTest::qWait(1500);
+    EXPECT_EQ(hits, 0);
+    EXPECT_GE(ContentProfile::shared().interceptor().blocked() - blockedBefore, 3);
+    EXPECT_EQ(mainWorld(view, QStringLiteral("String(window.__opened)")), QStringLiteral("null"));
+    EXPECT_EQ(view.currentUrl().scheme(), QStringLiteral("nvc"));
+}
