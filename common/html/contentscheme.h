@@ -13,6 +13,8 @@ namespace nv::html {
 // nvc://<root>/<path below that root>. Register before the QApplication exists.
 inline constexpr char kScheme[] = "nvc";
 void registerContentScheme();
+// What a program does before its QApplication exists to use web views: the scheme, shared GL.
+void prepareWebEngine();
 
 // Serves files below named roots. Names match through the path resolver (any letter case, "\"
 // or "/"); anything that would leave a root ("..", an encoded "..", a link pointing outside)

@@ -1,6 +1,7 @@
 #include "common/platform/registry.h"
 
 #include "common/platform/inifile.h"
+#include "common/platform/workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,39 +35,6 @@ std::optional<QString> FileRegistry::read(RegRoot root, const QString &key,
         return std::nullopt;
     return ini.readString(section, value, QString());
 }
-
-namespace {
-
-QString defaultBrowserEntry()
-{
-    QProcess p;
-    p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                         QStringLiteral("text/html")});
-    if (!p.waitForFinished(5000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QString desktopEntryExec(const QString &id)
-{
-    const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id);
-    if (file.isEmpty())
-        return QString();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    bool inEntry = false;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(u'['))
-            inEntry = line == u"[Desktop Entry]";
-        else if (inEntry && line.startsWith(QStringLiteral("Exec=")))
-            return line.mid(5);
-    }
-    return QString();
-}
-
-} // namespace
 
 QString DesktopRegistry::execToOpenCommand(const QString &exec)
 {
@@ -105,7 +73,7 @@ std::optional<QString> DesktopRegistry::read(RegRoot root, const QString &key,
     if (root != RegRoot::ClassesRoot)
         return std::nullopt;
     if ((is(key, ".htm") || is(key, ".html")) && name.isEmpty()) {
-        const QString id = defaultBrowserEntry();
+        const QString id = defaultApplicationFor(QStringLiteral("text/html"));
         return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     }
     const QString suffix = QStringLiteral("\\shell\\open\\command");

@@ -1,0 +1,264 @@
+#include "player/viewers/textohtml.h"
+
+#include "common/html/htmlview.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/paths.h"
+#include "common/platform/workbook.h"
+#include "common/text/words.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/transitions.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace nv::player {
+
+QPixmap popupBackground()
+{
+    QPixmap pic(758, 451);
+    QPainter p(&pic);
+    QLinearGradient g(0, 0, 0, 451);
+    g.setColorAt(0, QColor(18, 91, 127));
+    g.setColorAt(1, QColor(8, 40, 64));
+    p.fillRect(pic.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(160, 200, 220), 2));
+    p.setBrush(QColor(226, 238, 244));
+    p.drawRoundedRect(QRectF(160, 12, 437, 32), 8, 8); // behind the title
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(12, 41, 735, 402), 6, 6); // behind the document
+    return pic;
+}
+
+QPixmap popupButtonPicture(const QString &text, QSize size, bool down)
+{
+    QPixmap pic(size);
+    pic.fill(QColor(255, 0, 255)); // the transparent colour
+    QPainter p(&pic);
+    // No antialiasing on the outline: its edge must not blend with the transparent colour.
+    p.setPen(QPen(QColor(200, 225, 240), 1));
+    p.setBrush(down ? QColor(10, 60, 90) : QColor(30, 110, 150));
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 3, size.height() - 3), 6, 6);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+    p.drawText(pic.rect(), Qt::AlignCenter, text);
+    return pic;
+}
+
+namespace {
+
+TNVButton *pictureButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setCaption(text);
+    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+    b->setBitmap(popupButtonPicture(text, geometry.size(), false));
+    b->setDownBitmap(popupButtonPicture(text, geometry.size(), true));
+    return b;
+}
+
+} // namespace
+
+TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpener &workbooks)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_contentFolder(std::move(contentFolder)),
+      m_workbooks(workbooks)
+{
+    setObjectName(QStringLiteral("dlgTextoHtml"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    fondo = new TNVPanel(this);
+    fondo->setObjectName(QStringLiteral("fondo"));
+    fondo->BevelOuter = bvNone;
+    fondo->setBackground(popupBackground());
+    fondo->setGeometry(0, 0, 758, 451);
+
+    lblTitulo = new QLabel(fondo);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo->setGeometry(166, 23, 425, 25);
+    lblTitulo->setAlignment(Qt::AlignCenter);
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(16);
+    title.setBold(true);
+    lblTitulo->setFont(title);
+    lblTitulo->setStyleSheet(QStringLiteral("color: rgb(18,91,127); background: transparent;"));
+
+    btnImprimir = pictureButton(fondo, "btnImprimir", QStringLiteral("Imprimir"), QRect(18, 17, 102, 31));
+    btnVolver = pictureButton(fondo, "btnVolver", QStringLiteral("Volver"), QRect(120, 17, 89, 31));
+    btnVolver->hide();
+    btnTodo = pictureButton(fondo, "btnTodo", QStringLiteral("Cerrar"), QRect(654, 17, 87, 31));
+
+    htmTexto = new html::THtmlView(fondo);
+    htmTexto->setObjectName(QStringLiteral("htmTexto"));
+    htmTexto->setGeometry(18, 47, 723, 390);
+    htmTexto->setDefaultBackground(Qt::white);
+    htmTexto->setMouseSelection(false);
+    htmTexto->setShowScrollBars(false);
+    if (!m_contentFolder.isEmpty())
+        htmTexto->setContentRoot(m_contentFolder);
+
+    scroll = new QScrollBar(Qt::Vertical, fondo);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setGeometry(725, 57, 16, 379);
+    scroll->setRange(0, 100);
+    scroll->setValue(0);
+    scroll->setSingleStep(20);
+    scroll->setPageStep(50);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: rgb(226,238,244); width: 16px; border: 0; }"
+        "QScrollBar::handle:vertical { background: rgb(30,110,150); border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+
+    connect(btnImprimir, &TNVButton::clicked, this, &TdlgTextoHtml::NVButton3Click);
+    connect(btnVolver, &TNVButton::clicked, this, &TdlgTextoHtml::btnVolverClick);
+    connect(btnTodo, &TNVButton::clicked, this, &TdlgTextoHtml::btnTodoClick);
+    connect(scroll, &QScrollBar::valueChanged, this, &TdlgTextoHtml::suiScrollBar1Change);
+    connect(htmTexto, &html::THtmlView::progress, this, &TdlgTextoHtml::htmTextoProgress);
+    connect(htmTexto, &html::THtmlView::scrolled, this, [this](int pos, int max) {
+        const QSignalBlocker block(scroll);
+        scroll->setMaximum(max);
+        scroll->setValue(pos);
+    });
+    htmTexto->onHotSpotClick = [this](const QString &target, const QString &url) {
+        return htmTextoHotSpotTargetClick(target, url);
+    };
+
+    dlgprint = [this](int minPage, int maxPage) -> QPrinter * {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(m_printer.get(), this);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setMinMax(minPage, maxPage);
+        dialog.setFromTo(minPage, maxPage);
+        return dialog.exec() == QDialog::Accepted ? m_printer.get() : nullptr;
+    };
+    showMessage = [this](const QString &text) {
+        QMessageBox::information(this, Application::title(), text);
+    };
+    FormCreate();
+}
+
+TdlgTextoHtml::~TdlgTextoHtml() = default;
+
+void TdlgTextoHtml::FormCreate()
+{
+    setWindowTitle(Application::title());
+    fondo->move(0, 0);
+    m_transition = std::make_unique<SlideTransition>(1000);
+    m_transition->direction = SlideTransition::tedOut;
+}
+
+void TdlgTextoHtml::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Shown through the slide transition from black.
+    QImage before(size(), QImage::Format_ARGB32_Premultiplied);
+    before.fill(Qt::black);
+    m_transition->run(this, rect(), before, grabImage(this));
+}
+
+void TdlgTextoHtml::NVButton3Click()
+{
+    QPrinter *printer = dlgprint ? dlgprint(1, 9999) : nullptr;
+    if (!printer)
+        return;
+    html::THtmlView::PrintOptions options;
+    if (printer->printRange() == QPrinter::PageRange) {
+        options.fromPage = printer->fromPage();
+        options.toPage = printer->toPage();
+    }
+    options.copies = std::max(1, printer->copyCount());
+    printer->setCopyCount(1); // each copy is its own job
+    const QString title = Application::title();
+    options.header = [title](QPainter &p, int, int w, int h) {
+        QFont f(QStringLiteral("Arial"), 16, QFont::Bold);
+        p.setFont(f);
+        p.setBackgroundMode(Qt::TransparentMode);
+        p.drawText(QRect(QPoint(50, 40), QPoint(w, h)), Qt::AlignHCenter | Qt::TextWordWrap, title);
+    };
+    options.footer = [](QPainter &p, int page, int w, int) {
+        p.setFont(QFont(QStringLiteral("Arial"), 8));
+        p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral(u"Página ") + QString::number(page));
+    };
+    auto sink = std::make_shared<html::PrinterSink>(*printer);
+    htmTexto->Print(*sink, options, [this, sink](int pages) {
+        if (onPrinted)
+            onPrinted(pages);
+    });
+}
+
+bool TdlgTextoHtml::htmTextoHotSpotTargetClick(const QString &, const QString &url)
+{
+    const QString link = url.left(255);
+    const QString file = NthWord(1, link, CharSet{'#'});
+    const QString sheet = NthWord(2, link, CharSet{'#'});
+    if (paths::extractFileExt(file).toUpper() != u".XLS") {
+        btnVolver->show();
+        return false;
+    }
+    // A workbook named with a folder part or ".." never reaches outside DAT\XLS\.
+    if (file.contains(u'/') || file.contains(u'\\') || file.contains(u':') || file.contains(QStringLiteral("..")))
+        return true;
+    if (!m_workbooks.available()) {
+        showMessage(QStringLiteral(u"MS Excel no está instalado"));
+        return false;
+    }
+    const QString path = paths::resolve(m_contentFolder + QStringLiteral("DAT\\XLS\\") + file);
+    return m_workbooks.open(path, sheet);
+}
+
+void TdlgTextoHtml::btnVolverClick()
+{
+    htmTexto->GoBack();
+}
+
+void TdlgTextoHtml::btnTodoClick()
+{
+    accept();
+}
+
+void TdlgTextoHtml::suiScrollBar1Change(int position)
+{
+    htmTexto->setVScrollBarPosition(position);
+}
+
+void TdlgTextoHtml::htmTextoProgress(int percent)
+{
+    if (percent < 100)
+        return;
+    htmTexto->setShowScrollBars(false);
+    const QSignalBlocker block(scroll);
+    scroll->setMaximum(htmTexto->VScrollBarRange());
+    scroll->setValue(htmTexto->VScrollBarPosition());
+}
+
+void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,
+                      WorkbookOpener &workbooks)
+{
+    auto dialog = std::make_unique<TdlgTextoHtml>(QApplication::activeWindow(), contentFolder, workbooks);
+    dialog->resize(dialog->fondo->size());
+    dialog->lblTitulo->setText(title);
+    dialog->htmTexto->LoadFromFile(file); // a missing file raises here; the window is never shown
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dialog->move(screen->geometry().center() - dialog->rect().center());
+    dialog->exec();
+}
+
+} // namespace nv::player

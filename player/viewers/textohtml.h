@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QScrollBar;
+
+namespace nv {
+class TNVButton;
+class TNVPanel;
+class SlideTransition;
+class WorkbookOpener;
+namespace html {
+class THtmlView;
+}
+} // namespace nv
+
+namespace nv::player {
+
+// The HTML pop-up window: one document over the current screen, with its title, printing,
+// a back button for followed links and its own scroll bar; links to ".XLS" workbooks open them
+// in the spreadsheet application.
+class TdlgTextoHtml final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgTextoHtml)
+
+public:
+    TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpener &workbooks);
+    ~TdlgTextoHtml() override;
+
+    TNVPanel *fondo;
+    QLabel *lblTitulo;
+    TNVButton *btnImprimir;
+    TNVButton *btnVolver;
+    TNVButton *btnTodo;
+    html::THtmlView *htmTexto;
+    QScrollBar *scroll;
+
+    // The print dialog: a configured printer, or null when the reader cancels. Tests replace it.
+    std::function<QPrinter *(int minPage, int maxPage)> dlgprint;
+    // "MS Excel no está instalado" and other messages; tests replace it.
+    std::function<void(const QString &)> showMessage;
+
+    void FormCreate();
+    void NVButton3Click();
+    bool htmTextoHotSpotTargetClick(const QString &target, const QString &url);
+    void btnVolverClick();
+    void btnTodoClick();
+    void suiScrollBar1Change(int position);
+    void htmTextoProgress(int percent);
+    // Called when printing has finished (pages per copy), for callers that wait.
+    std::function<void(int)> onPrinted;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_contentFolder;
+    WorkbookOpener &m_workbooks;
+    std::unique_ptr<SlideTransition> m_transition;
+    std::unique_ptr<QPrinter> m_printer;
+    bool m_shown = false;
+};
+
+// Shows an HTML file in the pop-up window, modally; the window is freed when closed. A missing
+// file raises the view's error and the window is never shown.
+void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,
+                      WorkbookOpener &workbooks);
+
+// The window's built-in pictures.
+QPixmap popupBackground();
+QPixmap popupButtonPicture(const QString &text, QSize size, bool down);
+
+} // namespace nv::player

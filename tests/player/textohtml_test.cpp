@@ -1,0 +1,232 @@
+#include "common/html/htmlview.h"
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/workbook.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "player/viewers/textohtml.h"
+#include "tests/support/fixtures.h"
+
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::player;
+using nv::test::ScopedEnv;
+using nv::test::TempTree;
+
+namespace {
+
+struct FakeWorkbooks final : WorkbookOpener
+{
+    bool installed = true;
+    QStringList opened;
+    bool available() const override { return installed; }
+    bool open(const QString &path, const QString &sheet) override
+    {
+        opened << path + u'|' + sheet;
+        return true;
+    }
+};
+
+void clickLink(html::THtmlView &view, const char *id)
+{
+    bool done = false;
+    view.webView()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)),
+        [&](const QVariant &) { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+}
+
+struct Book
+{
+    TempTree tree;
+    Book()
+    {
+        QByteArray lines;
+        for (int i = 0; i < 120; ++i)
+            lines += "<p>Texto " + QByteArray::number(i) + "</p>";
+        tree.write(QStringLiteral("book/DAT/INTRO/INTRO.HTM"),
+                   "<html><body><h1>Introducci\xF3n</h1>"
+                   "<a id='otro' href='otro.htm#abajo'>otro</a>"
+                   "<a id='xls' href='Datos.xls#Hoja2'>libro</a>"
+                   "<a id='xlsnosheet' href='Datos.xls'>libro</a>"
+                   "<a id='xlsx' href='Datos.XLSX'>no</a>"
+                   "<a id='evil' href='..%5C..%5Csecret.xls'>mal</a>" +
+                       lines + "</body></html>");
+        tree.write(QStringLiteral("book/DAT/INTRO/Otro.htm"), "<html><body>" + lines + "<p id='abajo'>Fin</p></body></html>");
+        tree.write(QStringLiteral("book/DAT/INTRO/Datos.XLSX"), "<html><body>xlsx</body></html>");
+        tree.write(QStringLiteral("book/DAT/Xls/datos.xls"), "workbook");
+    }
+    QString content() const { return tree.path(QStringLiteral("book")) + u'\\'; }
+};
+
+std::unique_ptr<TdlgTextoHtml> openWindow(Book &book, WorkbookOpener &workbooks)
+{
+    auto dlg = std::make_unique<TdlgTextoHtml>(nullptr, book.content(), workbooks);
+    dlg->resize(dlg->fondo->size());
+    QSignalSpy laidOut(dlg->htmTexto, &html::THtmlView::progress);
+    dlg->htmTexto->LoadFromFile(book.content() + QStringLiteral("DAT\\INTRO\\INTRO.HTM"));
+    dlg->show();
+    EXPECT_TRUE(laidOut.wait(15000));
+    return dlg;
+}
+
+} // namespace
+
+TEST(TextoHtml, WindowLayout)
+{
+    FakeWorkbooks wb;
+    TdlgTextoHtml dlg(nullptr, QString(), wb);
+    const struct
+    {
+        const char *name;
+        QRect geometry;
+    } parts[] = {{"fondo", {0, 0, 758, 451}},        {"lblTitulo", {166, 23, 425, 25}},
+                 {"btnImprimir", {18, 17, 102, 31}}, {"btnVolver", {120, 17, 89, 31}},
+                 {"btnTodo", {654, 17, 87, 31}},     {"htmTexto", {18, 47, 723, 390}},
+                 {"scroll", {725, 57, 16, 379}}};
+    for (const auto &p : parts) {
+        auto *w = dlg.findChild<QWidget *>(QString::fromLatin1(p.name));
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), p.geometry) << p.name;
+    }
+    EXPECT_TRUE(dlg.btnVolver->isHidden());
+    EXPECT_EQ(dlg.scroll->maximum(), 100);
+    EXPECT_EQ(dlg.scroll->pageStep(), 50);
+    EXPECT_EQ(dlg.scroll->singleStep(), 20);
+    EXPECT_EQ(dlg.windowTitle(), Application::title());
+}
+
+TEST(TextoHtml, MissingFileIsReportedAndNothingShows)
+{
+    FakeWorkbooks wb;
+    try {
+        MostrarTextoHtml(QStringLiteral(u"Introducción"), QStringLiteral("/nada/DAT/INTRO/INTRO.HTM"), QString(), wb);
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("INTRO.HTM")));
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TdlgTextoHtml *>(w) && w->isVisible());
+}
+
+TEST(TextoHtml, LinksBackAndTheScrollBar)
+{
+    Book book;
+    FakeWorkbooks wb;
+    auto dlg = openWindow(book, wb);
+    EXPECT_EQ(dlg->scroll->maximum(), dlg->htmTexto->VScrollBarRange());
+    EXPECT_GT(dlg->scroll->maximum(), 1000);
+    dlg->scroll->setValue(300);
+    EXPECT_EQ(dlg->htmTexto->VScrollBarPosition(), 300);
+
+    QSignalSpy laidOut(dlg->htmTexto, &html::THtmlView::progress);
+    clickLink(*dlg->htmTexto, "otro");
+    ASSERT_TRUE(laidOut.wait(15000));
+    EXPECT_TRUE(dlg->btnVolver->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(dlg->scroll->value(), dlg->htmTexto->VScrollBarPosition(), 5000);
+    EXPECT_GT(dlg->scroll->value(), 1000); // at the anchor
+    EXPECT_EQ(dlg->scroll->maximum(), dlg->htmTexto->VScrollBarRange());
+
+    laidOut.clear();
+    QTest::mouseClick(dlg->btnVolver, Qt::LeftButton);
+    ASSERT_TRUE(laidOut.wait(15000));
+    EXPECT_TRUE(dlg->htmTexto->currentUrl().path().endsWith(QStringLiteral("INTRO.HTM")));
+    EXPECT_TRUE(dlg->btnVolver->isVisible()); // stays visible
+
+    EXPECT_TRUE(wb.opened.isEmpty());
+}
+
+TEST(TextoHtml, WorkbookLinks)
+{
+    Book book;
+    FakeWorkbooks wb;
+    QStringList messages;
+    auto dlg = openWindow(book, wb);
+    dlg->showMessage = [&](const QString &m) { messages << m; };
+    // ".XLSX" is an ordinary link: the view follows it, the back button appears.
+    clickLink(*dlg->htmTexto, "xlsx");
+    QTRY_VERIFY_WITH_TIMEOUT(dlg->btnVolver->isVisible(), 5000);
+    EXPECT_TRUE(wb.opened.isEmpty());
+    clickLink(*dlg->htmTexto, "xls");
+    clickLink(*dlg->htmTexto, "xlsnosheet");
+    clickLink(*dlg->htmTexto, "evil");
+    QTRY_COMPARE_WITH_TIMEOUT(wb.opened.size(), 2, 5000);
+    QTest::qWait(200);
+    const QString path = book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls"));
+    EXPECT_EQ(wb.opened, QStringList({path + QStringLiteral("|Hoja2"), path + u'|'}));
+    EXPECT_TRUE(messages.isEmpty());
+
+    wb.installed = false;
+    clickLink(*dlg->htmTexto, "xls");
+    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList(QStringLiteral(u"MS Excel no está instalado")), 5000);
+}
+
+TEST(TextoHtml, TheDesktopsSpreadsheetApplicationOpensTheWorkbook)
+{
+    Book book;
+    TempTree home;
+    const QString script = home.write(QStringLiteral("bin/hoja"), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/opened\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.write(QStringLiteral("applications/hoja.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Hoja\nExec=" + script.toUtf8() + " --view %f\n");
+    home.write(QStringLiteral("mimeapps.list"), "[Default Applications]\napplication/vnd.ms-excel=hoja.desktop\n");
+    ScopedEnv data("XDG_DATA_HOME", home.path());
+    ScopedEnv config("XDG_CONFIG_HOME", home.path());
+    DesktopWorkbookOpener opener;
+    ASSERT_TRUE(opener.available());
+    auto dlg = openWindow(book, opener);
+    clickLink(*dlg->htmTexto, "xls");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.path(QStringLiteral("bin/opened"))), 10000);
+    QTest::qWait(100);
+    EXPECT_EQ(home.read(QStringLiteral("bin/opened")),
+              "--view " + book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls")).toUtf8() + "\n");
+}
+
+TEST(TextoHtml, PrintsWithTheApplicationTitleAndPageNumbers)
+{
+    Book book;
+    FakeWorkbooks wb;
+    Application::setTitle(QStringLiteral(u"Atlas de Anatomía"));
+    auto dlg = openWindow(book, wb);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(100);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(book.tree.path(QStringLiteral("copia.pdf")));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    printer.setCopyCount(2);
+    dlg->dlgprint = [&](int minPage, int maxPage) {
+        EXPECT_EQ(minPage, 1);
+        EXPECT_EQ(maxPage, 9999);
+        return &printer;
+    };
+    int pages = -1;
+    dlg->onPrinted = [&](int n) { pages = n; };
+    QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pages >= 0, 20000);
+    EXPECT_EQ(pages, 2);
+    for (const char *name : {"copia.pdf", "copia-2.pdf"}) {
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(book.tree.path(QString::fromLatin1(name))), QPdfDocument::Error::None) << name;
+        ASSERT_EQ(pdf.pageCount(), 2) << name;
+        const QString text = pdf.getAllText(1).text();
+        EXPECT_TRUE(text.contains(QStringLiteral(u"Atlas de Anatomía"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(u"Página 3"))) << text.toStdString();
+    }
+    // Cancelling the print dialog prints nothing.
+    dlg->dlgprint = [](int, int) -> QPrinter * { return nullptr; };
+    pages = -1;
+    QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_EQ(pages, -1);
+}
