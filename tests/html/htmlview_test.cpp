@@ -117,7 +117,7 @@ TEST(HtmlView, LinksHistoryScrollingAndEncoding)
 
     // A handled link stays where it is; javascript: links do nothing.
     mainWorld(view, QStringLiteral("document.getElementById('x').click(); document.getElementById('j').click(); 1"));
-    QTRY_COMPARE_WITH_TIMEOUT(clicked.size(), 2, 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (clicked.size()) == (2); }, 5000));
     EXPECT_EQ(clicked[0], QStringLiteral("|libro.xls#Hoja1"));
     EXPECT_EQ(mainWorld(view, QStringLiteral("document.title")), QString());
 
@@ -125,7 +125,7 @@ TEST(HtmlView, LinksHistoryScrollingAndEncoding)
     mainWorld(view, QStringLiteral("document.getElementById('l').click(); 1"));
     ASSERT_TRUE(laidOut.wait(15000));
     EXPECT_TRUE(view.currentUrl().toString().endsWith(QStringLiteral("DOS.HTM#final"), Qt::CaseInsensitive));
-    QTRY_VERIFY_WITH_TIMEOUT(view.VScrollBarPosition() > 1000, 5000); // at the anchor
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(view.VScrollBarPosition() > 1000); }, 5000)); // at the anchor
     EXPECT_TRUE(view.canGoBack());
 
     laidOut.clear();
@@ -144,13 +144,13 @@ TEST(HtmlView, FindSelectsAfterTheCaret)
     ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("f.htm"))));
     bool found = false, done = false;
     view.FindNext(QStringLiteral("gamma"), true, [&](bool f) { found = f; done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(done); }, 5000));
     EXPECT_TRUE(found);
     EXPECT_EQ(view.SelLength(), 5);
     EXPECT_EQ(view.CaretPos(), 21); // "alfa beta Gamma" + "delta " (paragraphs have no separator)
     done = false;
     view.FindNext(QStringLiteral("gamma"), true, [&](bool f) { found = f; done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(done); }, 5000));
     EXPECT_FALSE(found);
     EXPECT_EQ(view.evaluate(QStringLiteral("1 + 1")).toInt(), 2);
 }
@@ -186,7 +186,7 @@ TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
     };
     int pages = -1;
     view.Print(sink, options, [&](int n) { pages = n; });
-    QTRY_VERIFY_WITH_TIMEOUT(pages >= 0, 15000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(pages >= 0); }, 15000));
     EXPECT_EQ(pages, 2);
     for (const QString &name : {QStringLiteral("out.pdf"), QStringLiteral("out-2.pdf")}) {
         QPdfDocument pdf;

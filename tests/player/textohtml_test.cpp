@@ -43,7 +43,7 @@ void clickLink(html::THtmlView &view, const char *id)
     view.webView()->page()->runJavaScript(
         QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(id)),
         [&](const QVariant &) { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(done); }, 10000));
 }
 
 struct Book
@@ -133,7 +133,7 @@ TEST(TextoHtml, LinksBackAndTheScrollBar)
     clickLink(*dlg->htmTexto, "otro");
     ASSERT_TRUE(laidOut.wait(15000));
     EXPECT_TRUE(dlg->btnVolver->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(dlg->scroll->value(), dlg->htmTexto->VScrollBarPosition(), 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (dlg->scroll->value()) == (dlg->htmTexto->VScrollBarPosition()); }, 5000));
     EXPECT_GT(dlg->scroll->value(), 1000); // at the anchor
     EXPECT_EQ(dlg->scroll->maximum(), dlg->htmTexto->VScrollBarRange());
 
@@ -155,12 +155,12 @@ TEST(TextoHtml, WorkbookLinks)
     dlg->showMessage = [&](const QString &m) { messages << m; };
     // ".XLSX" is an ordinary link: the view follows it, the back button appears.
     clickLink(*dlg->htmTexto, "xlsx");
-    QTRY_VERIFY_WITH_TIMEOUT(dlg->btnVolver->isVisible(), 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(dlg->btnVolver->isVisible()); }, 5000));
     EXPECT_TRUE(wb.opened.isEmpty());
     clickLink(*dlg->htmTexto, "xls");
     clickLink(*dlg->htmTexto, "xlsnosheet");
     clickLink(*dlg->htmTexto, "evil");
-    QTRY_COMPARE_WITH_TIMEOUT(wb.opened.size(), 2, 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (wb.opened.size()) == (2); }, 5000));
     QTest::qWait(200);
     const QString path = book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls"));
     EXPECT_EQ(wb.opened, QStringList({path + QStringLiteral("|Hoja2"), path + u'|'}));
@@ -168,7 +168,7 @@ TEST(TextoHtml, WorkbookLinks)
 
     wb.installed = false;
     clickLink(*dlg->htmTexto, "xls");
-    QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList(QStringLiteral(u"MS Excel no está instalado")), 5000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (messages) == (QStringList(QStringLiteral(u"MS Excel no está instalado"))); }, 5000));
 }
 
 TEST(TextoHtml, TheDesktopsSpreadsheetApplicationOpensTheWorkbook)
@@ -186,7 +186,7 @@ TEST(TextoHtml, TheDesktopsSpreadsheetApplicationOpensTheWorkbook)
     ASSERT_TRUE(opener.available());
     auto dlg = openWindow(book, opener);
     clickLink(*dlg->htmTexto, "xls");
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.path(QStringLiteral("bin/opened"))), 10000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(QFile::exists(home.path(QStringLiteral("bin/opened")))); }, 10000));
     QTest::qWait(100);
     EXPECT_EQ(home.read(QStringLiteral("bin/opened")),
               "--view " + book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls")).toUtf8() + "\n");
@@ -213,7 +213,7 @@ TEST(TextoHtml, PrintsWithTheApplicationTitleAndPageNumbers)
     int pages = -1;
     dlg->onPrinted = [&](int n) { pages = n; };
     QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(pages >= 0, 20000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(pages >= 0); }, 20000));
     EXPECT_EQ(pages, 2);
     for (const char *name : {"copia.pdf", "copia-2.pdf"}) {
         QPdfDocument pdf;

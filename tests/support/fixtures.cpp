@@ -1,6 +1,9 @@
 #include "tests/support/fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,6 +83,20 @@ ScopedCurrentDir::ScopedCurrentDir(const QString &dir) : m_old(QDir::currentPath
 ScopedCurrentDir::~ScopedCurrentDir()
 {
     QDir::setCurrent(m_old);
+}
+
+bool waitUntil(const std::function<bool()> &ready, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ready()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 QString dataPath(const QString &relative)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 namespace nv::test {
@@ -56,6 +57,10 @@ public:
 private:
     QString m_old;
 };
+
+// Runs the event loop until `ready` holds or `ms` pass; whether it holds. (QTest's QTRY macros
+// report to QTest, not to GoogleTest, so the tests wait with this.)
+bool waitUntil(const std::function<bool()> &ready, int ms = 10000);
 
 // Files of a folder below the source tree's tests/data.
 QString dataPath(const QString &relative);

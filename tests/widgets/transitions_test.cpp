@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -139,7 +141,7 @@ TEST(FormContainer, OneScreenAfterEachSwitch)
     auto *third = container->CreateForm<Screen>(QColor(Qt::green), &destroyed);
     container->ShowForm(third, &circle);
     EXPECT_EQ(ends.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(ends.count(), 2, 2000);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (ends.count()) == (2); }, 2000));
     EXPECT_EQ(destroyed, 2);
     EXPECT_FALSE(container->isTransitionRunning());
     // Only the screen remains: no overlay left behind.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace nv::player {
+
+class FlashBridge;
+
+// The Flash movie control: plays one ".swf" movie in the Ruffle player inside a web view and
+// delivers the movie's script commands, in order, on the GUI thread. Several may live at once;
+// one destroyed with its screen sends nothing more.
+class TShockNorvaleFlash final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TShockNorvaleFlash)
+
+public:
+    explicit TShockNorvaleFlash(QWidget *parent = nullptr);
+    ~TShockNorvaleFlash() override;
+
+    // false: no context menu of any kind.
+    bool Menu() const { return m_menu; }
+    void setMenu(bool on);
+    // The full path of a movie. A missing file shows nothing and sends nothing.
+    QString Movie() const { return m_movie; }
+    void setMovie(const QString &path);
+    // Runs the movie (from its first frame when it has not started).
+    void Play();
+
+    QWebEngineView *webView() const { return m_view; }
+    // The folder Ruffle's files are served from: NV_RUFFLE_DIR, or "ruffle" beside the program.
+    static QString ruffleFolder();
+
+Q_SIGNALS:
+    void FSCommand(const QString &command, const QString &args);
+    // The movie's first frame is on screen.
+    void firstFrame();
+
+private:
+    friend class FlashBridge;
+    QWebEngineView *m_view;
+    FlashBridge *m_bridge;
+    QString m_root;
+    QString m_movie;
+    bool m_menu = true;
+};
+
+} // namespace nv::player

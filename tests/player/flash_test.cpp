@@ -1,0 +1,100 @@
+#include "player/shell/flashmovie.h"
+#include "tests/support/fixtures.h"
+#include "tools/swf/swfwriter.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::player;
+using nv::test::TempTree;
+
+namespace {
+
+QString movieWithCommands(TempTree &tree)
+{
+    swf::Movie movie(QSize(400, 300), QColor(0, 40, 80), 12, 3);
+    swf::Button button;
+    button.rect = QRect(50, 50, 120, 60);
+    button.up = swf::textPicture(QStringLiteral("Salir"), button.rect.size(), Qt::darkBlue, Qt::white);
+    button.onRelease = {swf::Action::fscommand(QStringLiteral("PANTALLA"), QStringLiteral("99"))};
+    movie.addButton(button);
+    movie.addFrameActions(1, {swf::Action::fscommand(QStringLiteral("uno"), QStringLiteral("1")),
+                              swf::Action::fscommand(QStringLiteral("pantalla"), QStringLiteral(" 5"))});
+    movie.addFrameActions(3, {swf::Action::fscommand(QStringLiteral("TRES"), QStringLiteral(u"ñ")), swf::Action::stop()});
+    const QString path = tree.path(QStringLiteral("DAT/menu.swf"));
+    tree.mkdir(QStringLiteral("DAT"));
+    EXPECT_TRUE(movie.save(path));
+    return path;
+}
+
+QStringList commandsOf(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString() + u'|' + args.at(1).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(FlashMovie, CommandsArriveInOrderAndClicksReachButtons)
+{
+    TempTree tree;
+    const QString movie = movieWithCommands(tree);
+    QWidget screen;
+    screen.resize(400, 300);
+    auto *flash = new TShockNorvaleFlash(&screen);
+    flash->setGeometry(0, 0, 400, 300);
+    flash->setMenu(false);
+    QSignalSpy commands(flash, &TShockNorvaleFlash::FSCommand);
+    QSignalSpy shown(flash, &TShockNorvaleFlash::firstFrame);
+    screen.show();
+    flash->setMovie(tree.path() + QStringLiteral("\\dat\\MENU.SWF"));
+    flash->Play();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (commands.count()) == (3); }, 20000));
+    EXPECT_EQ(commandsOf(commands), QStringList({QStringLiteral("uno|1"), QStringLiteral("pantalla| 5"),
+                                                 QStringLiteral(u"TRES|ñ")}));
+    EXPECT_GE(shown.count(), 1);
+    EXPECT_EQ(flash->webView()->contextMenuPolicy(), Qt::NoContextMenu);
+
+    // A real click on the movie's button.
+    QWidget *input = flash->webView()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseMove(input, QPoint(110, 80));
+    QTest::qWait(100);
+    QTest::mousePress(input, Qt::LeftButton, Qt::NoModifier, QPoint(110, 80));
+    QTest::qWait(100);
+    QTest::mouseRelease(input, Qt::LeftButton, Qt::NoModifier, QPoint(110, 80));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (commands.count()) == (4); }, 10000));
+    EXPECT_EQ(commandsOf(commands).last(), QStringLiteral("PANTALLA|99"));
+}
+
+TEST(FlashMovie, MissingMovieSendsNothingAndGoneControlsStayQuiet)
+{
+    TempTree tree;
+    QWidget screen;
+    screen.resize(200, 100);
+    auto *flash = new TShockNorvaleFlash(&screen);
+    flash->resize(200, 100);
+    QSignalSpy commands(flash, &TShockNorvaleFlash::FSCommand);
+    screen.show();
+    flash->setMovie(tree.path(QStringLiteral("DAT/nada.swf")));
+    QTest::qWait(1500);
+    EXPECT_EQ(commands.count(), 0);
+
+    // A control destroyed while its movie runs: no late command, no crash.
+    const QString movie = movieWithCommands(tree);
+    auto *other = new TShockNorvaleFlash(&screen);
+    other->resize(200, 100);
+    int late = 0;
+    QObject::connect(other, &TShockNorvaleFlash::FSCommand, &screen, [&] { ++late; });
+    other->setMovie(movie);
+    QTest::qWait(50);
+    delete other;
+    QTest::qWait(1500);
+    EXPECT_EQ(late, 0);
+}
