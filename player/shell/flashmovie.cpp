@@ -4,7 +4,9 @@
 #include "common/html/webprofile.h"
 #include "common/platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,12 +16,12 @@
 
 namespace nv::player {
 
-// What the movie's page calls; guarded so nothing reaches a control that is gone.
+// What the player's page calls; it serves whichever control holds the page, and nothing once
+// that control is gone.
 class FlashBridge final : public QObject
 {
     Q_OBJECT
 public:
-    explicit FlashBridge(TShockNorvaleFlash *control) : QObject(nullptr), m_control(control) {}
     Q_INVOKABLE void fsCommand(const QString &command, const QString &args)
     {
         if (m_control)
@@ -30,14 +32,21 @@ public:
         if (m_control)
             Q_EMIT m_control->firstFrame();
     }
+    Q_INVOKABLE void ready()
+    {
+        m_ready = true;
+        if (m_control)
+            m_control->playerReady();
+    }
     QPointer<TShockNorvaleFlash> m_control;
+    bool m_ready = false;
 };
 
 namespace {
 
 int g_controls = 0;
 
-// Ruffle's files and the channel script, served once for the whole program.
+// Ruffle's files, the channel script and the player page, served once for the whole program.
 void serveRuffle()
 {
     static bool done = false;
@@ -49,35 +58,92 @@ void serveRuffle()
     QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channel.open(QIODevice::ReadOnly);
     scheme.setMemoryFile(QStringLiteral("ruffle"), QStringLiteral("__qwebchannel.js"), channel.readAll());
+    // A 1 x 1 movie of one empty frame.
+    static const char blank[] = "\x46\x57\x53\x08\x1f\x00\x00\x00\x30\x0a\x00\xa0\x00\x0c\x01\x00"
+                                "\x44\x11\x00\x00\x00\x00\x43\x02\x00\x00\x00\x40\x00\x00\x00";
+    scheme.setMemoryFile(QStringLiteral("ruffle"), QStringLiteral("__blank.swf"), QByteArray(blank, sizeof blank - 1));
+    scheme.setMemoryFile(
+        QStringLiteral("ruffle"), QStringLiteral("__player.htm"),
+        "<!doctype html><html><head><meta charset='utf-8'>"
+        "<style>html,body{margin:0;padding:0;overflow:hidden;width:100%;height:100%;background:#000}"
+        "ruffle-player{display:block;width:100%;height:100%}</style>"
+        "<script src='nvc://ruffle/__qwebchannel.js'></script>"
+        "<script src='nvc://ruffle/ruffle.js'></script></head><body><script>\n"
+        "document.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);\n"
+        "window.RufflePlayer = window.RufflePlayer || {};\n"
+        "window.RufflePlayer.config = { publicPath: 'nvc://ruffle/', polyfills: false,"
+        " allowScriptAccess: true, autoplay: 'on', unmuteOverlay: 'hidden', contextMenu: 'off',"
+        " splashScreen: false, letterbox: 'off', warnOnUnsupportedContent: false,"
+        " showSwfDownload: false, logLevel: 'error', openUrlMode: 'deny' };\n"
+        "new QWebChannel(qt.webChannelTransport, function (channel) {\n"
+        "  const bridge = channel.objects.nvFlash;\n"
+        "  const player = window.RufflePlayer.newest().createPlayer();\n"
+        "  document.body.appendChild(player);\n"
+        "  window.__player = player;\n"
+        "  let warm = false;\n"
+        "  player.addEventListener('loadeddata', function () {"
+        " if (warm) { bridge.loaded(); return; } warm = true; bridge.ready(); });\n"
+        "  player.ruffle().addFSCommandHandler(function (command, args) {"
+        " bridge.fsCommand(String(command), String(args)); });\n"
+        "  window.__load = function (url) { player.ruffle().load({ url: url }); };\n"
+        // An empty movie first: the engine compiles and starts once, before any screen needs it.
+        "  player.ruffle().load({ url: 'nvc://ruffle/__blank.swf' });\n"
+        "});\n</script></body></html>");
 }
 
-QByteArray playerPage(const QString &movieUrl)
+// A view whose page has a Ruffle player created and waiting for a movie.
+struct WarmView
 {
-    const QByteArray url = QJsonDocument::fromVariant(QVariantList{movieUrl}).toJson(QJsonDocument::Compact);
-    return "<!doctype html><html><head><meta charset='utf-8'>"
-           "<style>html,body{margin:0;padding:0;overflow:hidden;width:100%;height:100%;background:#000}"
-           "ruffle-player{display:block;width:100%;height:100%}</style>"
-           "<script src='nvc://ruffle/__qwebchannel.js'></script>"
-           "<script src='nvc://ruffle/ruffle.js'></script></head><body><script>\n"
-           "document.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);\n"
-           "window.RufflePlayer = window.RufflePlayer || {};\n"
-           "window.RufflePlayer.config = { publicPath: 'nvc://ruffle/', polyfills: false,"
-           " allowScriptAccess: true, autoplay: 'on', unmuteOverlay: 'hidden', contextMenu: 'off',"
-           " splashScreen: false, letterbox: 'off', warnOnUnsupportedContent: false,"
-           " showSwfDownload: false, logLevel: 'error', openUrlMode: 'deny' };\n"
-           "new QWebChannel(qt.webChannelTransport, function (channel) {\n"
-           "  const bridge = channel.objects.nvFlash;\n"
-           "  const player = window.RufflePlayer.newest().createPlayer();\n"
-           "  document.body.appendChild(player);\n"
-           "  window.__player = player;\n"
-           "  player.addEventListener('loadeddata', function () { bridge.loaded(); });\n"
-           "  player.ruffle().addFSCommandHandler(function (command, args) {"
-           " bridge.fsCommand(String(command), String(args)); });\n"
-           "  player.ruffle().load({ url: " + url.mid(1, url.size() - 2) + " });\n"
-           "});\n</script></body></html>";
+    QWebEngineView *view;
+    FlashBridge *bridge;
+};
+
+WarmView makeView()
+{
+    serveRuffle();
+    auto *view = new QWebEngineView();
+    auto *page = new html::ContentPage(html::ContentProfile::shared().profile(), view);
+    view->setPage(page);
+    page->setBackgroundColor(Qt::black);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto *bridge = new FlashBridge();
+    bridge->setParent(page);
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("nvFlash"), bridge);
+    page->setWebChannel(channel);
+    view->resize(800, 600);
+    view->load(html::contentUrl(QStringLiteral("ruffle"), QStringLiteral("__player.htm")));
+    return {view, bridge};
+}
+
+// The one spare view, started ahead of need.
+QPointer<QWebEngineView> g_spare;
+FlashBridge *g_spareBridge = nullptr;
+
+WarmView takeView()
+{
+    if (g_spare) {
+        WarmView w{g_spare.data(), g_spareBridge};
+        g_spare.clear();
+        g_spareBridge = nullptr;
+        return w;
+    }
+    return makeView();
 }
 
 } // namespace
+
+void TShockNorvaleFlash::warmUp()
+{
+    if (g_spare)
+        return;
+    const WarmView w = makeView();
+    g_spare = w.view;
+    g_spareBridge = w.bridge;
+    // The spare goes with the application.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.view,
+                     &QObject::deleteLater);
+}
 
 QString TShockNorvaleFlash::ruffleFolder()
 {
@@ -95,26 +161,27 @@ QString TShockNorvaleFlash::ruffleFolder()
 }
 
 TShockNorvaleFlash::TShockNorvaleFlash(QWidget *parent)
-    : QWidget(parent), m_view(new QWebEngineView(this)), m_bridge(new FlashBridge(this)),
-      m_root(QStringLiteral("fl%1").arg(++g_controls))
+    : QWidget(parent), m_root(QStringLiteral("fl%1").arg(++g_controls))
 {
-    serveRuffle();
-    auto *page = new html::ContentPage(html::ContentProfile::shared().profile(), m_view);
-    m_view->setPage(page);
-    page->setBackgroundColor(Qt::black);
-    auto *channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("nvFlash"), m_bridge);
-    page->setWebChannel(channel);
+    const WarmView w = takeView();
+    m_view = w.view;
+    m_bridge = w.bridge;
+    m_bridge->m_control = this;
+    m_ready = m_bridge->m_ready;
+    m_view->setParent(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    m_view->show();
+    setMenu(false);
+    // Have the next control's player ready too, once this event is done.
+    QTimer::singleShot(0, qApp, &TShockNorvaleFlash::warmUp);
 }
 
 TShockNorvaleFlash::~TShockNorvaleFlash()
 {
     // The page may still deliver a message while it is torn down; it finds no control.
     m_bridge->m_control = nullptr;
-    m_bridge->deleteLater();
 }
 
 void TShockNorvaleFlash::setMenu(bool on)
@@ -127,22 +194,32 @@ void TShockNorvaleFlash::setMenu(bool on)
 void TShockNorvaleFlash::setMovie(const QString &path)
 {
     m_movie = path;
+    m_pendingUrl.clear();
     const QString file = paths::resolve(path);
-    if (!QFileInfo(file).isFile()) {
-        m_view->setHtml(QString()); // shows nothing, sends nothing
-        return;
-    }
-    html::ContentSchemeHandler &scheme = html::ContentProfile::shared().scheme();
+    if (!QFileInfo(file).isFile())
+        return; // shows nothing, sends nothing
     const QFileInfo fi(file);
-    scheme.setRoot(m_root, fi.absolutePath());
-    const QString movieUrl = html::contentUrl(m_root, fi.fileName()).toString();
-    const QString pageName = QStringLiteral("__player/%1.htm").arg(m_root);
-    scheme.setMemoryFile(m_root, pageName, playerPage(movieUrl));
-    m_view->load(html::contentUrl(m_root, pageName));
+    html::ContentProfile::shared().scheme().setRoot(m_root, fi.absolutePath());
+    m_pendingUrl = html::contentUrl(m_root, fi.fileName()).toString();
+    if (m_ready)
+        playerReady();
+}
+
+void TShockNorvaleFlash::playerReady()
+{
+    m_ready = true;
+    if (m_pendingUrl.isEmpty())
+        return;
+    const QByteArray url = QJsonDocument::fromVariant(QVariantList{m_pendingUrl}).toJson(QJsonDocument::Compact);
+    m_pendingUrl.clear();
+    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1)").arg(QString::fromUtf8(url.mid(1, url.size() - 2))));
+    if (m_playRequested)
+        Play();
 }
 
 void TShockNorvaleFlash::Play()
 {
+    m_playRequested = true;
     m_view->page()->runJavaScript(
         QStringLiteral("window.__player && window.__player.ruffle().resume()"));
 }

@@ -34,6 +34,8 @@ public:
     QWebEngineView *webView() const { return m_view; }
     // The folder Ruffle's files are served from: NV_RUFFLE_DIR, or "ruffle" beside the program.
     static QString ruffleFolder();
+    // Starts a player in the background, so that the next control finds one ready.
+    static void warmUp();
 
 Q_SIGNALS:
     void FSCommand(const QString &command, const QString &args);
@@ -42,10 +44,14 @@ Q_SIGNALS:
 
 private:
     friend class FlashBridge;
+    void playerReady();
     QWebEngineView *m_view;
     FlashBridge *m_bridge;
     QString m_root;
     QString m_movie;
+    QString m_pendingUrl;
+    bool m_ready = false;
+    bool m_playRequested = false;
     bool m_menu = true;
 };
 
