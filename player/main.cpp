@@ -1,55 +1,59 @@
 #include "common/html/contentscheme.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "common/platform/gui/singleinstance.h"
+#include "common/platform/launch.h"
 #include "common/platform/paths.h"
 #include "common/platform/workbook.h"
-#include "common/widgets/nvbutton.h"
-#include "player/shell/content.h"
+#include "player/shell/principal.h"
 #include "player/shell/requirements.h"
 #include "player/viewers/textohtml.h"
 
-#include <QWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
     nv::html::prepareWebEngine();
     nv::Application app(argc, argv);
-    nv::Application::setTitle(QStringLiteral("NveBook"));
+    nv::Application::setTitle(QStringLiteral("NveBook")); // the build's own title
 
-    const QString content = nv::player::locateContentFolder();
+    // One copy at a time, named after the executable.
+    nv::SingleInstance instance(QFileInfo(nv::paths::executablePath()).fileName());
 
-    // The requirements file is the executable's path with ".ini".
-    auto env = nv::player::RequirementsEnv::system();
-    try {
-        nv::player::ComprobarSistema(
-            nv::paths::changeFileExt(nv::paths::executablePath(), QStringLiteral(".ini")), env);
-    } catch (const nv::Error &e) {
-        // A Flash version that is not a number: reported, and the player goes on without it.
-        app.showError(e.message());
-    }
-    if (app.terminated())
-        return 0;
-
-    nv::Application::setTitle(nv::player::readBookTitle(content));
     nv::DesktopWorkbookOpener workbooks;
+    auto requirements = nv::player::RequirementsEnv::system();
+    nv::player::T_principal *principal = nullptr;
 
-    // Until the book's own screens exist: its title and the introduction.
-    QWidget window;
-    window.setObjectName(QStringLiteral("T_principal"));
-    window.setWindowTitle(nv::Application::title());
-    window.setStyleSheet(QStringLiteral("QWidget#T_principal { background: red; }"));
-    window.resize(800, 600);
-    auto *intro = new nv::TNVButton(&window);
-    intro->setGeometry(300, 270, 200, 60);
-    intro->setCaption(QStringLiteral(u"&Introducción"));
-    intro->setOptions(nv::TNVButton::boShowBevel | nv::TNVButton::boAlwaysBevel |
-                      nv::TNVButton::boFillBackground);
-    intro->setBackgroundColor(QColor(255, 220, 200));
-    QObject::connect(intro, &nv::TNVButton::clicked, &window, [&] {
-        nv::player::MostrarTextoHtml(QStringLiteral(u"Introducción"),
-                                     content + QStringLiteral("DAT\\INTRO\\INTRO.HTM"), content,
-                                     workbooks);
-    });
-    window.show();
+    nv::player::T_principal::Services services;
+    services.MostrarTextoHtml = [&](const QString &title, const QString &file) {
+        nv::player::MostrarTextoHtml(title, file, principal->state.contentFolder, workbooks);
+    };
+    services.RunProgram = [](const QString &c, const QString &p, bool w) { return nv::RunProgram(c, p, w); };
+    services.terminate = [&app] { app.terminate(); };
+    services.ComprobarSistema = [&](const QString &file) {
+        try {
+            nv::player::ComprobarSistema(file, requirements);
+        } catch (const nv::Error &e) {
+            // A Flash version that is not a number: reported; the player goes on without it.
+            app.showError(e.message());
+        }
+    };
+    services.screenSize = [] {
+        const QScreen *s = QGuiApplication::primaryScreen();
+        return s ? s->size() : QSize(800, 600);
+    };
+
+    nv::player::T_principal window(services);
+    principal = &window;
+    if (!instance.isFirst() || app.terminated())
+        return 0; // a second copy brought the first to the front; or the check ended the player
+    instance.onActivate = [&window] {
+        window.showMaximized();
+        window.raise();
+        window.activateWindow();
+    };
+    window.showWithOpeningTransition();
     return app.exec();
 }

@@ -6,12 +6,13 @@ cd "$root"
 scripts/install-deps.sh
 build=${NV_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target NveBook Muralis nvcheck
+cmake --build "$build" -j2 --target NveBook Muralis nvcheck demo_disc
 
-# A private Windows directory whose NORVALE.INI points the player at the sample book.
+# A private Windows directory whose NORVALE.INI points the player at the sample book, which
+# the build lays out (with its movies) under the build folder.
 windir="$root/$build/demo-windows"
 mkdir -p "$windir"
-printf '[QTR]\r\nDIR=%s/demo/book\\\r\n' "$root" > "$windir/NORVALE.INI"
+printf '[QTR]\r\nDIR=%s/%s/disc/book\\\r\n' "$root" "$build" > "$windir/NORVALE.INI"
 export WINDIR="$windir"
 if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
@@ -24,6 +25,6 @@ fi
 
 # Without a display, run on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/player/NveBook" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/NveBook" "$@"
 fi
-exec "$build/player/NveBook" "$@"
+exec "$build/bin/NveBook" "$@"

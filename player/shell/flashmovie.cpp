@@ -24,8 +24,16 @@ class FlashBridge final : public QObject
 public:
     Q_INVOKABLE void fsCommand(const QString &command, const QString &args)
     {
-        if (m_control)
-            Q_EMIT m_control->FSCommand(command, args);
+        // Delivered from the event loop, in order, not from inside the channel's message: a
+        // handler may open a modal window that needs the web engine to go on working.
+        QPointer<TShockNorvaleFlash> control = m_control;
+        if (control)
+            QMetaObject::invokeMethod(
+                control, [control, command, args] {
+                    if (control)
+                        Q_EMIT control->FSCommand(command, args);
+                },
+                Qt::QueuedConnection);
     }
     Q_INVOKABLE void loaded()
     {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace nv {
+
+// One running copy per user of a program named `name` (the executable's file name): a lock
+// file, recovered when the copy that held it died, and a local socket through which a second
+// copy asks the first to come to the front.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+public:
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True for the first copy. A later copy has asked the first to come to the front.
+    bool isFirst() const { return m_first; }
+    // Called in the first copy when another copy starts.
+    std::function<void()> onActivate;
+
+private:
+    bool m_first = false;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+};
+
+} // namespace nv

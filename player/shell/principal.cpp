@@ -1,0 +1,146 @@
+#include "player/shell/principal.h"
+
+#include "common/platform/gui/application.h"
+#include "common/platform/paths.h"
+#include "common/widgets/formcontainer.h"
+#include "common/widgets/transitions.h"
+#include "player/shell/content.h"
+#include "player/shell/flashmovie.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace nv::player {
+
+QImage openingMask()
+{
+    // Rings that open from the centre, broken by a slow spiral: dark pixels uncover first.
+    QImage mask(1280, 1024, QImage::Format_Grayscale8);
+    for (int y = 0; y < mask.height(); ++y) {
+        uchar *line = mask.scanLine(y);
+        for (int x = 0; x < mask.width(); ++x) {
+            const double dx = x - 640.0, dy = y - 512.0;
+            const double r = std::hypot(dx, dy) / std::hypot(640.0, 512.0);
+            const double a = std::atan2(dy, dx) / (2 * M_PI) + 0.5;
+            line[x] = uchar(std::clamp(int((r * 0.8 + 0.2 * std::fmod(a + r * 2, 1.0)) * 255), 0, 255));
+        }
+    }
+    return mask;
+}
+
+QPoint T_principal::containerPosition(QSize screen)
+{
+    return QPoint((screen.width() - 800) / 2, (screen.height() - 600) / 2);
+}
+
+T_principal::T_principal(Services services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), _contenedor(new TFormContainer(this)),
+      screenTimer(new QTimer(QCoreApplication::instance())), m_services(std::move(services)),
+      m_commands{state,
+                 [this](bool e, int i, int c) { ProgramarPantalla(e, i, c); },
+                 [this](const QString &t, const QString &f) { m_services.MostrarTextoHtml(t, f); },
+                 [this](const QString &c, const QString &p, bool w) { return m_services.RunProgram(c, p, w); }},
+      m_screens{state, m_commands, [this](bool e, int i, int c) { ProgramarPantalla(e, i, c); },
+                [this] { m_services.terminate(); }},
+      m_color(Qt::red), m_transInicio(std::make_unique<MaskTransition>(2000)),
+      m_transEntrada(std::make_unique<BlendTransition>(500)),
+      m_transPantalla(std::make_unique<CircleTransition>(800))
+{
+    setObjectName(QStringLiteral("principal"));
+    _contenedor->setObjectName(QStringLiteral("_contenedor"));
+    m_transInicio->setMask(openingMask());
+    m_transInicio->Zoom = true;
+    m_transInicio->SmoothingLevel = 5;
+    m_transPantalla->SecondPass = true;
+    m_transPantalla->SmoothingLevel = 4;
+    connect(m_transInicio.get(), &Transition::AfterTransition, this, &T_principal::TransInicioAfterTransition);
+    screenTimer->setSingleShot(false);
+    connect(screenTimer, &QTimer::timeout, this, [this] { MostrarPantalla(m_code); });
+    FormCreate();
+}
+
+T_principal::~T_principal()
+{
+    FormDestroy();
+    delete screenTimer;
+}
+
+void T_principal::FormCreate()
+{
+    setWindowTitle(Application::title());
+    state.contentFolder = locateContentFolder();
+    if (m_services.ComprobarSistema)
+        m_services.ComprobarSistema(paths::changeFileExt(paths::executablePath(), QStringLiteral(".ini")));
+    const QSize screen = m_services.screenSize ? m_services.screenSize() : QSize(800, 600);
+    _contenedor->setGeometry(QRect(containerPosition(screen), QSize(800, 600)));
+    ProgramarPantalla(true, 1000, 0);
+    Application::setTitle(readBookTitle(state.contentFolder));
+    setWindowTitle(Application::title());
+    // The first screen's movie player starts now, so the intro finds one ready.
+    TShockNorvaleFlash::warmUp();
+}
+
+void T_principal::FormDestroy()
+{
+    screenTimer->stop();
+}
+
+void T_principal::showWithOpeningTransition()
+{
+    // The opening transition held the screen timer where the system drew it in one go; the end
+    // of the transition arms it again.
+    screenTimer->stop();
+    showWithTransition(this, *m_transInicio, Qt::black, true);
+}
+
+void T_principal::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_color);
+}
+
+void T_principal::ProgramarPantalla(bool enable, int interval, int code)
+{
+    screenTimer->stop();
+    screenTimer->setInterval(interval);
+    m_code = code & 0xFF; // held as one byte
+    if (enable)
+        screenTimer->start();
+}
+
+void T_principal::TransInicioAfterTransition()
+{
+    ProgramarPantalla(true, 1000, 0);
+}
+
+void T_principal::MostrarPantalla(int code)
+{
+    screenTimer->stop();
+    switch (code) {
+    case 0: {
+        if (!paths::fileExists(state.contentFolder + QStringLiteral("DAT\\intro.swf"))) {
+            ProgramarPantalla(true, 1000, 2);
+            return;
+        }
+        auto *intro = _contenedor->CreateForm<TformEntrada>(m_screens);
+        _contenedor->ShowForm(intro, m_transEntrada.get());
+        intro->flash->Play();
+        m_color = QColor(70, 87, 141);
+        update();
+        break;
+    }
+    case 2:
+        _contenedor->ShowForm(_contenedor->CreateForm<TformMenu>(m_screens), m_transPantalla.get());
+        break;
+    case 6:
+        _contenedor->ShowForm(_contenedor->CreateForm<TformSalir>(m_screens), m_transPantalla.get());
+        break;
+    default:
+        // 3, 4 and 5 are the chapter, slide and gallery screens, which this player does not
+        // have yet; 1 and anything else mean nothing.
+        break;
+    }
+}
+
+} // namespace nv::player

@@ -1,0 +1,160 @@
+#include "player/shell/screens.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/paths.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "player/shell/commands.h"
+#include "player/shell/flashmovie.h"
+
+#include <QPainter>
+
+namespace nv::player {
+
+QPixmap screenButtonPicture(const QString &text, QSize size, QColor plate, QColor ink)
+{
+    QPixmap pic(size);
+    pic.fill(QColor(255, 0, 255)); // the transparent colour, from the top-left pixel
+    QPainter p(&pic);
+    p.setPen(ink);
+    p.setBrush(plate);
+    p.drawRoundedRect(QRect(1, 1, size.width() - 3, size.height() - 3), 6, 6);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(std::max(10, size.height() / 2 - 2));
+    f.setBold(true);
+    p.setFont(f);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawText(pic.rect(), Qt::AlignCenter, text);
+    return pic;
+}
+
+void runSharedCommand(ScreenContext &ctx, const QString &command, const QString &args)
+{
+    try {
+        ProcesarComando(ctx.commands, command, args);
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+    }
+}
+
+namespace {
+
+TNVPanel *screenPanel(QWidget *form, QColor colour)
+{
+    auto *fondo = new TNVPanel(form);
+    fondo->setObjectName(QStringLiteral("fondo"));
+    fondo->BevelOuter = bvNone;
+    fondo->InteriorColor = colour;
+    return fondo;
+}
+
+TShockNorvaleFlash *screenMovie(QWidget *parent)
+{
+    auto *flash = new TShockNorvaleFlash(parent);
+    flash->setObjectName(QStringLiteral("flash"));
+    flash->setGeometry(0, 0, 800, 600);
+    return flash;
+}
+
+TNVButton *iconButton(QWidget *parent, const char *name, QRect geometry, const QString &text, QColor plate)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setCaption(text);
+    b->setOptions(TNVButton::boIconOnly | TNVButton::boMonoDisplay | TNVButton::boTransparentBitmaps |
+                  TNVButton::boPushedEffect);
+    b->setBitmap(screenButtonPicture(text, geometry.size(), plate.lighter(120), Qt::white));
+    b->setNoFocusBitmap(screenButtonPicture(text, geometry.size(), plate, QColor(230, 230, 230)));
+    return b;
+}
+
+} // namespace
+
+TformEntrada::TformEntrada(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("formEntrada"));
+    fondo = screenPanel(this, Qt::black);
+    flash = screenMovie(fondo);
+    BTNsALTAR = iconButton(fondo, "BTNsALTAR", QRect(590, 577, 210, 26), QStringLiteral("Saltar"),
+                           QColor(40, 40, 60));
+    BTNsALTAR->SoundClick = true;
+    BTNsALTAR->SoundClickResource = QStringLiteral("TICK2");
+    BTNsALTAR->SoundMouseIn = true;
+    BTNsALTAR->SoundMouseInResource = QStringLiteral("TICK1");
+    BTNsALTAR->raise(); // drawn inside the area the movie covers
+    connect(BTNsALTAR, &TNVButton::clicked, this, &TformEntrada::fondovideoClick);
+    connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformEntrada::flashFSCommand);
+    FormCreate();
+}
+
+void TformEntrada::FormCreate()
+{
+    fondo->setGeometry(0, 0, 800, 600);
+    flash->setMenu(false);
+    flash->setMovie(m_ctx.state.contentFolder + QStringLiteral("dat\\intro.swf"));
+}
+
+void TformEntrada::fondovideoClick()
+{
+    m_ctx.ProgramarPantalla(true, 10, 2);
+}
+
+void TformEntrada::flashFSCommand(const QString &command, const QString &args)
+{
+    runSharedCommand(m_ctx, command, args);
+}
+
+TformMenu::TformMenu(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("formMenu"));
+    fondo = screenPanel(this, QColor(128, 0, 0)); // clMaroon
+    flash = screenMovie(fondo);
+    connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformMenu::flashFSCommand);
+    FormCreate();
+}
+
+void TformMenu::FormCreate()
+{
+    fondo->setGeometry(0, 0, 800, 600);
+    setWindowTitle(Application::title());
+    flash->setMenu(false);
+    flash->setMovie(m_ctx.state.contentFolder + QStringLiteral("dat\\menu\\menu.swf"));
+}
+
+void TformMenu::flashFSCommand(const QString &command, const QString &args)
+{
+    runSharedCommand(m_ctx, command, args);
+}
+
+TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("formSalir"));
+    fondo = screenPanel(this, QColor(255, 107, 0));
+    btnSi = iconButton(fondo, "btnSi", QRect(325, 288, 53, 44), QStringLiteral(u"Sí"), QColor(0, 110, 60));
+    btnNo = iconButton(fondo, "btnNo", QRect(427, 289, 46, 43), QStringLiteral("No"), QColor(150, 30, 20));
+    connect(btnSi, &TNVButton::clicked, this, &TformSalir::btnSiClick);
+    connect(btnNo, &TNVButton::clicked, this, &TformSalir::btnNoClick);
+    FormCreate();
+}
+
+void TformSalir::FormCreate()
+{
+    fondo->setGeometry(0, 0, 800, 600);
+    const QString picture = m_ctx.state.contentFolder + QStringLiteral("DAT\\SALIR\\PSALIR.BMP");
+    if (paths::fileExists(picture))
+        fondo->setBackground(QPixmap(paths::resolve(picture)));
+}
+
+void TformSalir::btnSiClick()
+{
+    m_ctx.terminate();
+}
+
+void TformSalir::btnNoClick()
+{
+    m_ctx.ProgramarPantalla(true, 1, 2);
+}
+
+} // namespace nv::player
