@@ -1,0 +1,192 @@
+#include "common/platform/gui/singleinstance.h"
+#include "common/platform/gui/application.h"
+#include "common/widgets/formcontainer.h"
+#include "common/widgets/nvbutton.h"
+#include "player/shell/flashmovie.h"
+#include "player/shell/principal.h"
+#include "tests/support/fixtures.h"
+#include "tools/swf/swfwriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::player;
+using nv::test::ScopedEnv;
+using nv::test::TempTree;
+
+namespace {
+
+struct Book
+{
+    TempTree windir;
+    TempTree book;
+    std::unique_ptr<ScopedEnv> env;
+    Book(bool withIntro)
+    {
+        env = std::make_unique<ScopedEnv>("WINDIR", windir.path());
+        windir.write(QStringLiteral("NORVALE.INI"), "[QTR]\r\nDIR=" + book.folder().toUtf8() + "\r\n");
+        book.write(QStringLiteral("DAT/CONF.INI"), "[GENERAL]\r\nTitulo=Libro de prueba\r\n");
+        if (withIntro) {
+            swf::Movie intro(QSize(800, 600), Qt::black, 12, 1);
+            intro.save(book.path(QStringLiteral("DAT/intro.swf")));
+        }
+    }
+};
+
+struct Shell
+{
+    bool terminated = false;
+    QStringList popups;
+    std::unique_ptr<T_principal> window;
+    explicit Shell(QSize screen = QSize(1024, 768))
+    {
+        T_principal::Services s;
+        s.MostrarTextoHtml = [this](const QString &t, const QString &f) { popups << t + u'|' + f; };
+        s.RunProgram = [](const QString &, const QString &, bool) { return true; };
+        s.terminate = [this] { terminated = true; };
+        s.screenSize = [screen] { return screen; };
+        window = std::make_unique<T_principal>(s);
+        window->resize(1024, 768);
+        window->show();
+    }
+    QWidget *screen() const { return window->_contenedor->ActiveForm(); }
+};
+
+} // namespace
+
+TEST(Navigator, ContainerCentredWithHalvesTruncatedTowardZero)
+{
+    EXPECT_EQ(T_principal::containerPosition(QSize(1024, 768)), QPoint(112, 84));
+    EXPECT_EQ(T_principal::containerPosition(QSize(800, 600)), QPoint(0, 0));
+    EXPECT_EQ(T_principal::containerPosition(QSize(640, 480)), QPoint(-80, -60));
+    EXPECT_EQ(T_principal::containerPosition(QSize(801, 601)), QPoint(0, 0));
+    Book book(false);
+    Shell shell(QSize(640, 480));
+    EXPECT_EQ(shell.window->_contenedor->geometry(), QRect(-80, -60, 800, 600));
+}
+
+TEST(Navigator, StartUpReadsTheContentFolderAndTitle)
+{
+    Book book(false);
+    Shell shell;
+    EXPECT_EQ(shell.window->state.contentFolder, book.book.folder());
+    EXPECT_EQ(Application::title(), QStringLiteral("Libro de prueba"));
+    EXPECT_EQ(shell.window->color(), QColor(Qt::red));
+    EXPECT_EQ(shell.window->pendingCode(), 0);
+    EXPECT_TRUE(shell.window->screenTimer->isActive());
+    EXPECT_EQ(shell.window->screenTimer->interval(), 1000);
+}
+
+TEST(Navigator, LastRequestWinsAndUnknownCodesDoNothing)
+{
+    Book book(false);
+    Shell shell;
+    T_principal &w = *shell.window;
+    w.ProgramarPantalla(true, 1, 6);
+    w.ProgramarPantalla(true, 1, 2);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return w._contenedor->ActiveForm() != nullptr; }, 5000));
+    EXPECT_EQ(shell.screen()->objectName(), QStringLiteral("formMenu"));
+    EXPECT_FALSE(w.screenTimer->isActive()); // each request fires once
+
+    QPointer<QWidget> menu = shell.screen();
+    for (int code : {1, 3, 7, 200, 256 + 1}) {
+        w.ProgramarPantalla(true, 1, code);
+        QTest::qWait(30);
+        EXPECT_EQ(shell.screen(), menu.data()) << code;
+        EXPECT_FALSE(w.screenTimer->isActive()) << code;
+    }
+    // The shown screen requested again: a fresh form, the old one gone.
+    w.ProgramarPantalla(true, 1, 2);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return menu.isNull(); }, 5000));
+    EXPECT_EQ(shell.screen()->objectName(), QStringLiteral("formMenu"));
+}
+
+TEST(Navigator, WithoutIntroMovieTheMenuFollowsAndTheWindowStaysRed)
+{
+    Book book(false);
+    Shell shell;
+    shell.window->MostrarPantalla(0);
+    EXPECT_EQ(shell.screen(), nullptr);
+    EXPECT_EQ(shell.window->pendingCode(), 2);
+    EXPECT_EQ(shell.window->screenTimer->interval(), 1000);
+    EXPECT_EQ(shell.window->color(), QColor(Qt::red));
+}
+
+TEST(Navigator, IntroSkipExitYesAndNo)
+{
+    Book book(true);
+    Shell shell;
+    T_principal &w = *shell.window;
+    w.MostrarPantalla(0);
+    ASSERT_NE(shell.screen(), nullptr);
+    EXPECT_EQ(shell.screen()->objectName(), QStringLiteral("formEntrada"));
+    EXPECT_EQ(w.color(), QColor(70, 87, 141));
+    auto *skip = shell.screen()->findChild<TNVButton *>(QStringLiteral("BTNsALTAR"));
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(skip->geometry(), QRect(590, 577, 210, 26));
+    EXPECT_EQ(skip->toolTip(), QStringLiteral("Saltar"));
+    QTest::mouseClick(skip, Qt::LeftButton);
+    EXPECT_EQ(w.pendingCode(), 2);
+    EXPECT_EQ(w.screenTimer->interval(), 10);
+
+    w.MostrarPantalla(6);
+    ASSERT_EQ(shell.screen()->objectName(), QStringLiteral("formSalir"));
+    auto *no = shell.screen()->findChild<TNVButton *>(QStringLiteral("btnNo"));
+    auto *si = shell.screen()->findChild<TNVButton *>(QStringLiteral("btnSi"));
+    ASSERT_TRUE(no && si);
+    EXPECT_EQ(si->geometry(), QRect(325, 288, 53, 44));
+    EXPECT_EQ(no->geometry(), QRect(427, 289, 46, 43));
+    QTest::mouseClick(no, Qt::LeftButton);
+    EXPECT_EQ(w.pendingCode(), 2);
+    EXPECT_EQ(w.screenTimer->interval(), 1);
+    EXPECT_FALSE(shell.terminated);
+    QTest::mouseClick(si, Qt::LeftButton);
+    EXPECT_TRUE(shell.terminated);
+}
+
+TEST(Navigator, MenuCommandsReachTheSharedHandler)
+{
+    Book book(false);
+    Shell shell;
+    shell.window->MostrarPantalla(2);
+    auto *flash = shell.screen()->findChild<TShockNorvaleFlash *>(QStringLiteral("flash"));
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->geometry(), QRect(0, 0, 800, 600));
+    Q_EMIT flash->FSCommand(QStringLiteral("PANTALLA"), QStringLiteral("1"));
+    EXPECT_EQ(shell.popups, QStringList(QStringLiteral(u"Introducción|") + book.book.folder() +
+                                        QStringLiteral("DAT\\INTRO\\INTRO.HTM")));
+    Q_EMIT flash->FSCommand(QStringLiteral("pantalla"), QStringLiteral("31"));
+    EXPECT_EQ(shell.window->state.partKey, QStringLiteral("P2"));
+    EXPECT_EQ(shell.window->pendingCode(), 3);
+}
+
+TEST(SingleInstance, SecondCopyActivatesTheFirstAndStaleLocksRecover)
+{
+    const QString name = QStringLiteral("nvtest-%1").arg(QCoreApplication::applicationPid());
+    int activations = 0;
+    {
+        SingleInstance first(name);
+        ASSERT_TRUE(first.isFirst());
+        first.onActivate = [&] { ++activations; };
+        SingleInstance second(name);
+        EXPECT_FALSE(second.isFirst());
+        ASSERT_TRUE(nv::test::waitUntil([&] { return activations == 1; }, 5000));
+    }
+    // A lock left by a copy that died (its pid is gone) does not block the next start.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QFile stale((runtime.isEmpty() ? QDir::tempPath() : runtime) + QStringLiteral("/nv-%1-%2.lock")
+                                                                     .arg(qEnvironmentVariable("USER", QStringLiteral("user")), name));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("999999\nNveBook\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    SingleInstance again(name);
+    EXPECT_TRUE(again.isFirst());
+}
