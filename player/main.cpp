@@ -7,6 +7,7 @@
 #include "common/platform/workbook.h"
 #include "player/shell/principal.h"
 #include "player/shell/requirements.h"
+#include "player/viewers/dialogs.h"
 #include "player/viewers/textohtml.h"
 
 #include <QFileInfo>
@@ -47,6 +48,9 @@ int main(int argc, char *argv[])
 
     nv::player::T_principal window(services);
     principal = &window;
+    // Created after the main window and kept for the whole run.
+    nv::player::TdlgBuscardentro search(&window);
+    nv::player::TfrmImprimiendo printing(&window);
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
     instance.onActivate = [&window] {

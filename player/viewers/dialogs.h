@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace nv {
+class TNVButton;
+class TNVPanel;
+} // namespace nv
+
+namespace nv::player {
+
+// The in-chapter search dialog: stays on top, modeless, lives for the whole run; each search
+// press asks the chapter viewer's callback for the next occurrence.
+class TdlgBuscardentro final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgBuscardentro)
+public:
+    explicit TdlgBuscardentro(QWidget *parent = nullptr);
+    QLabel *imgFondo;
+    QLineEdit *edtTitulo;
+    TNVButton *btnMayusculas;
+    TNVButton *btnAceptar;
+    TNVButton *btnCancelar;
+    // The player's search callback (set by the chapter viewer): text and match case.
+    std::function<void(const QString &text, bool matchCase)> onSearch;
+
+    void FormCreate();
+    void btnAceptarClick();
+    void NVExplorerButton7Click();
+    void imgFondoMouseDown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// The message dialog: a text and an accept button.
+class TdlgMensajeSINO final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgMensajeSINO)
+public:
+    explicit TdlgMensajeSINO(QWidget *parent = nullptr);
+    TNVPanel *panel;
+    QLabel *imgFondo;
+    QLabel *texto;
+    TNVButton *NVButton2; // accept
+    TNVButton *NVButton1; // hidden; nothing shows it
+    void btnSiClick() { accept(); }
+    void btnNoClick() { reject(); }
+};
+
+// Shows a message modally; true when the reader accepted it.
+bool MostrarMensaje(const QString &message);
+
+// The print question of the slide viewer.
+class TdlgPregunta final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgPregunta)
+public:
+    explicit TdlgPregunta(QWidget *parent = nullptr);
+    TNVPanel *fondo;
+    QLabel *texto;
+    TNVButton *btnGuardar; // current slide: 1
+    TNVButton *NVButton1;  // whole series: 2
+    TNVButton *btnCancelar; // 0
+    enum Answer { Cancel = 0, CurrentSlide = 1, WholeSeries = 2 };
+};
+
+// 1 for the current slide, 2 for the whole series, 0 for cancel or any other way of closing.
+int PreguntarImpresion();
+
+// The printing notice, shown while slides or pictures print.
+class TfrmImprimiendo final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmImprimiendo)
+public:
+    explicit TfrmImprimiendo(QWidget *parent = nullptr);
+    TNVPanel *panel;
+};
+
+} // namespace nv::player
