@@ -1,0 +1,181 @@
+// The player's own timings:
+// - from process start to the main window's first frame (the 2000 ms opening transition left
+//   out), measured in a child process against the kernel's record of its start;
+// - what a screen switch adds beyond its designed 800 ms transition, until the new screen's
+//   movie shows its first frame.
+#include "common/html/contentscheme.h"
+#include "common/platform/gui/application.h"
+#include "common/widgets/formcontainer.h"
+#include "common/widgets/transitions.h"
+#include "player/shell/flashmovie.h"
+#include "player/shell/principal.h"
+#include "tools/swf/swfwriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+// A book with a menu movie, and a Windows directory pointing at it.
+struct Book
+{
+    QTemporaryDir windir, book;
+    Book()
+    {
+        QDir().mkpath(book.filePath(QStringLiteral("DAT/MENU")));
+        nv::swf::Movie menu(QSize(800, 600), QColor(90, 10, 10), 12, 1);
+        for (int i = 0; i < 8; ++i) {
+            nv::swf::Button b;
+            b.rect = QRect(120 + (i % 2) * 300, 130 + (i / 2) * 80, 260, 56);
+            b.up = nv::swf::textPicture(QStringLiteral("Opción %1").arg(i), b.rect.size(), QColor(30, 110, 150), Qt::white);
+            menu.addButton(b);
+        }
+        menu.save(book.filePath(QStringLiteral("DAT/MENU/menu.swf")));
+        QFile ini(windir.filePath(QStringLiteral("NORVALE.INI")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[QTR]\r\nDIR=" + book.path().toUtf8() + "\\\r\n");
+        qputenv("WINDIR", windir.path().toUtf8());
+    }
+};
+
+nv::player::T_principal::Services services()
+{
+    nv::player::T_principal::Services s;
+    s.MostrarTextoHtml = [](const QString &, const QString &) {};
+    s.RunProgram = [](const QString &, const QString &, bool) { return true; };
+    s.terminate = [] {};
+    s.screenSize = [] { return QSize(1024, 768); };
+    return s;
+}
+
+// Seconds since this process started, from the kernel's start time.
+double secondsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    stat.open(QIODevice::ReadOnly);
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now;
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec + now.tv_nsec / 1e9 - started;
+}
+
+// The child: start the player's window and report when its first frame has been painted.
+int startupChild()
+{
+    class FirstPaint final : public QObject
+    {
+    public:
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && o->objectName() == u"principal" && !done) {
+                done = true;
+                QTimer::singleShot(0, qApp, [] {
+                    std::printf("first-frame %.4f\n", secondsSinceProcessStart());
+                    std::fflush(stdout);
+                    qApp->quit();
+                });
+            }
+            return false;
+        }
+        bool done = false;
+    };
+    FirstPaint probe;
+    qApp->installEventFilter(&probe);
+    nv::player::T_principal window(services());
+    window.showMaximized();
+    return qApp->exec();
+}
+
+void BM_ProcessStartToFirstFrame(benchmark::State &state)
+{
+    Book book;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-child")});
+        child.waitForFinished(60000);
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("first-frame ");
+        if (at < 0) {
+            state.SkipWithError("the child reported no frame");
+            break;
+        }
+        state.SetIterationTime(out.mid(at + 12).trimmed().toDouble());
+    }
+}
+
+void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
+{
+    Book book;
+    nv::player::T_principal window(services());
+    window.showMaximized();
+    nv::player::TShockNorvaleFlash::warmUp();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QEventLoop settle;
+        QTimer::singleShot(3000, &settle, &QEventLoop::quit); // a reader's pause between screens
+        settle.exec();
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        bool transitionDone = false, frameShown = false;
+        QEventLoop loop;
+        auto check = [&] {
+            if (transitionDone && frameShown)
+                loop.quit();
+        };
+        auto c1 = QObject::connect(&window.TransPantalla(), &nv::Transition::AfterTransition, &loop, [&] {
+            if (qEnvironmentVariableIsSet("NV_BENCH_VERBOSE"))
+                std::printf("transition %lld\n", static_cast<long long>(t.elapsed()));
+            transitionDone = true;
+            check();
+        });
+        window.MostrarPantalla(2);
+        auto *flash = window._contenedor->ActiveForm()->findChild<nv::player::TShockNorvaleFlash *>();
+        auto c2 = QObject::connect(flash, &nv::player::TShockNorvaleFlash::firstFrame, &loop, [&] {
+            if (qEnvironmentVariableIsSet("NV_BENCH_VERBOSE"))
+                std::printf("frame %lld\n", static_cast<long long>(t.elapsed()));
+            frameShown = true;
+            check();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        state.SetIterationTime(std::max<qint64>(0, t.elapsed() - 800) / 1000.0);
+    }
+}
+
+BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ScreenSwitchBeyondTransition)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    nv::html::prepareWebEngine();
+    nv::Application app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--startup-child")
+        return startupChild();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
