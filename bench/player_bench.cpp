@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "bench/headless.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -166,16 +168,10 @@ BENCHMARK(BM_ScreenSwitchBeyondTransition)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    nv::bench::headlessDefaults();
     nv::html::prepareWebEngine();
     nv::Application app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--startup-child")
         return startupChild();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nv::bench::runBenchmarks(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include "bench/headless.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -92,11 +94,7 @@ BENCHMARK(BM_Mask1280x1024)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRe
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    nv::bench::headlessDefaults();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nv::bench::runBenchmarks(argc, argv);
 }

@@ -5,29 +5,11 @@
 #include "common/platform/paths.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
+#include "common/widgets/pictures.h"
 #include "player/shell/commands.h"
 #include "player/shell/flashmovie.h"
 
-#include <QPainter>
-
 namespace nv::player {
-
-QPixmap screenButtonPicture(const QString &text, QSize size, QColor plate, QColor ink)
-{
-    QPixmap pic(size);
-    pic.fill(QColor(255, 0, 255)); // the transparent colour, from the top-left pixel
-    QPainter p(&pic);
-    p.setPen(ink);
-    p.setBrush(plate);
-    p.drawRoundedRect(QRect(1, 1, size.width() - 3, size.height() - 3), 6, 6);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(std::max(10, size.height() / 2 - 2));
-    f.setBold(true);
-    p.setFont(f);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.drawText(pic.rect(), Qt::AlignCenter, text);
-    return pic;
-}
 
 void runSharedCommand(ScreenContext &ctx, const QString &command, const QString &args)
 {
@@ -65,8 +47,8 @@ TNVButton *iconButton(QWidget *parent, const char *name, QRect geometry, const Q
     b->setCaption(text);
     b->setOptions(TNVButton::boIconOnly | TNVButton::boMonoDisplay | TNVButton::boTransparentBitmaps |
                   TNVButton::boPushedEffect);
-    b->setBitmap(screenButtonPicture(text, geometry.size(), plate.lighter(120), Qt::white));
-    b->setNoFocusBitmap(screenButtonPicture(text, geometry.size(), plate, QColor(230, 230, 230)));
+    b->setBitmap(platePicture(text, geometry.size(), plate.lighter(120), Qt::white));
+    b->setNoFocusBitmap(platePicture(text, geometry.size(), plate, QColor(230, 230, 230)));
     return b;
 }
 

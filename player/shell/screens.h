@@ -79,7 +79,4 @@ private:
     ScreenContext &m_ctx;
 };
 
-// The buttons' pictures, drawn for this player: text on a plate with a transparent corner.
-QPixmap screenButtonPicture(const QString &text, QSize size, QColor plate, QColor ink);
-
 } // namespace nv::player

@@ -3,6 +3,7 @@
 #include "common/platform/gui/application.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
+#include "common/widgets/pictures.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,22 +37,6 @@ QPixmap artwork(QSize size, QColor top, QColor bottom, QColor frame)
     return pic;
 }
 
-QPixmap plate(const QString &text, QSize size, QColor colour, bool down)
-{
-    QPixmap pic(size);
-    pic.fill(QColor(255, 0, 255));
-    QPainter p(&pic);
-    p.setPen(Qt::white);
-    p.setBrush(down ? colour.darker(140) : colour);
-    p.drawRoundedRect(QRect(1, 1, size.width() - 3, size.height() - 3), 5, 5);
-    QFont f(QStringLiteral("Verdana"));
-    f.setPixelSize(std::max(9, size.height() / 2 - 2));
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(pic.rect(), Qt::AlignCenter, text);
-    return pic;
-}
-
 TNVButton *pictureButton(QWidget *parent, const char *name, QRect geometry, const QString &text, QColor colour)
 {
     auto *b = new TNVButton(parent);
@@ -59,8 +44,8 @@ TNVButton *pictureButton(QWidget *parent, const char *name, QRect geometry, cons
     b->setGeometry(geometry);
     b->setCaption(text);
     b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
-    b->setBitmap(plate(text, geometry.size(), colour, false));
-    b->setDownBitmap(plate(text, geometry.size(), colour, true));
+    b->setBitmap(platePicture(text, geometry.size(), colour, Qt::white, Qt::white, QStringLiteral("Verdana")));
+    b->setDownBitmap(platePicture(text, geometry.size(), colour.darker(140), Qt::white, Qt::white, QStringLiteral("Verdana")));
     return b;
 }
 

@@ -7,6 +7,7 @@
 #include "common/text/words.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
+#include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
 
 #include <QGuiApplication>
@@ -38,22 +39,6 @@ QPixmap popupBackground()
     return pic;
 }
 
-QPixmap popupButtonPicture(const QString &text, QSize size, bool down)
-{
-    QPixmap pic(size);
-    pic.fill(QColor(255, 0, 255)); // the transparent colour
-    QPainter p(&pic);
-    // No antialiasing on the outline: its edge must not blend with the transparent colour.
-    p.setPen(QPen(QColor(200, 225, 240), 1));
-    p.setBrush(down ? QColor(10, 60, 90) : QColor(30, 110, 150));
-    p.drawRoundedRect(QRectF(1, 1, size.width() - 3, size.height() - 3), 6, 6);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(Qt::white);
-    p.setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
-    p.drawText(pic.rect(), Qt::AlignCenter, text);
-    return pic;
-}
-
 namespace {
 
 TNVButton *pictureButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
@@ -63,8 +48,8 @@ TNVButton *pictureButton(QWidget *parent, const char *name, const QString &text,
     b->setGeometry(geometry);
     b->setCaption(text);
     b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
-    b->setBitmap(popupButtonPicture(text, geometry.size(), false));
-    b->setDownBitmap(popupButtonPicture(text, geometry.size(), true));
+    b->setBitmap(platePicture(text, geometry.size(), QColor(30, 110, 150), Qt::white, QColor(200, 225, 240)));
+    b->setDownBitmap(platePicture(text, geometry.size(), QColor(10, 60, 90), Qt::white, QColor(200, 225, 240)));
     return b;
 }
 

@@ -72,8 +72,7 @@ private:
 void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,
                       WorkbookOpener &workbooks);
 
-// The window's built-in pictures.
+// The window's built-in background picture.
 QPixmap popupBackground();
-QPixmap popupButtonPicture(const QString &text, QSize size, bool down);
 
 } // namespace nv::player
