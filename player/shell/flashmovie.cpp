@@ -148,9 +148,10 @@ void TShockNorvaleFlash::warmUp()
     const WarmView w = makeView();
     g_spare = w.view;
     g_spareBridge = w.bridge;
-    // The spare goes with the application.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, w.view,
-                     &QObject::deleteLater);
+    // The spare goes before the application and its web profile do.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(),
+                     [view = QPointer<QWebEngineView>(w.view)] { delete view.data(); });
 }
 
 QString TShockNorvaleFlash::ruffleFolder()
