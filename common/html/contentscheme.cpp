@@ -71,7 +71,8 @@ QString ContentSchemeHandler::fileFor(const QUrl &url) const
     // Decode once, then treat "\" like "/"; any ".." component is refused outright.
     const QString rel = url.path(QUrl::FullyDecoded);
     QStringList parts;
-    for (const QString &part : rel.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString &part : rel.split(separators, Qt::SkipEmptyParts)) {
         if (part == u"..")
             return QString();
         if (part != u".")

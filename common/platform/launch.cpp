@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
-#include <sys/resource.h>
 
 namespace nv {
 

@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <sys/stat.h>
 
 namespace nv::paths {
@@ -44,16 +43,21 @@ QString join(const QString &dir, const QString &name)
 // The entry of `dir` that matches `name` without regard to case, or an empty string.
 QString findCaseVariant(const QString &dir, const QString &name)
 {
-    QDir d(dir);
-    QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                          QDir::NoDotAndDotDot,
-                                      QDir::NoSort);
-    std::sort(entries.begin(), entries.end(),
-              [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return e;
-    return {};
+    // Only the matches are compared in byte order; a large folder is scanned once.
+    const QStringList entries = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    QString best;
+    QByteArray bestBytes;
+    for (const QString &e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray bytes = e.toUtf8();
+        if (best.isNull() || bytes < bestBytes) {
+            best = e;
+            bestBytes = bytes;
+        }
+    }
+    return best;
 }
 
 } // namespace
