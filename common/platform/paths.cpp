@@ -72,7 +72,9 @@ QString resolve(const QString &path)
     } else if (!rest.isEmpty() && isSep(rest[0])) {
         root = QStringLiteral("/");
     } else {
-        root = QDir::currentPath();
+        // Relative: folded against the current folder's own components, so ".." climbs out of it.
+        root = QStringLiteral("/");
+        rest = QDir::currentPath() + u'/' + rest;
     }
 
     QStringList parts;

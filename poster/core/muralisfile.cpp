@@ -67,6 +67,16 @@ bool writeReplacing(const QString &dir, const QString &name, const QByteArray &d
     return ok;
 }
 
+// Template paths are stored in 255-byte Windows-1252 fields and every later path is built on
+// them: one that does not fit would silently name another file.
+void requireStorablePath(const QString &path)
+{
+    if (path.size() > 255 || !codepage::fitsAnsi(path))
+        throw Error(QStringLiteral(u"La ruta de la plantilla «%1» no se puede usar: debe tener "
+                                   u"como mucho 255 caracteres, todos de Windows-1252")
+                        .arg(path));
+}
+
 } // namespace
 
 bool matchesMask(const QString &name, const QString &mask)
@@ -113,9 +123,12 @@ void TMuralisFile::requireFile() const
 
 void TMuralisFile::LoadFromTemplate(const QString &templateFile, const QString &target)
 {
+    const QString folder = paths::extractFilePath(templateFile);
+    requireStorablePath(folder);
     const IniFile ini(templateFile);
     const QString section = QStringLiteral("GENERAL");
-    Settings.setTemplatePath(paths::extractFilePath(templateFile));
+    requireStorablePath(folder + ini.readString(section, QStringLiteral("estilo"), QString()));
+    Settings.setTemplatePath(folder);
     Settings.setVersion(ini.readString(section, QStringLiteral("version"), QString()));
     Settings.setPlantilla(ini.readString(section, QStringLiteral("plantilla"), QString()));
     Settings.setTitulo(ini.readString(section, QStringLiteral("titulo"), QString()));
@@ -222,7 +235,7 @@ bool TMuralisFile::AddText(const QString &name, const QString &textValue)
         if (!isSafeEntryName(bare))
             return false;
         ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Update);
-        archive.add(bare, codepage::toAnsi(textValue));
+        archive.add(bare, bytes(textValue));
         archive.close();
         return true;
     } catch (const Error &) {

@@ -420,7 +420,18 @@ QStringList ZipArchive::names() const
 
 qint64 ZipArchive::indexOf(const QString &name) const
 {
-    return zip_name_locate(m_zip, entryName(name).constData(), 0);
+    const zip_int64_t exact = zip_name_locate(m_zip, entryName(name).constData(), 0);
+    if (exact >= 0)
+        return exact;
+    // Names are one file without regard to case (see duplicateName), beyond ASCII too.
+    const QString folded = name.toCaseFolded();
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char *raw = zip_get_name(m_zip, zip_uint64_t(i), 0);
+        if (raw && QString::fromUtf8(raw).toCaseFolded() == folded)
+            return i;
+    }
+    return -1;
 }
 
 bool ZipArchive::contains(const QString &name) const
@@ -460,6 +471,15 @@ QByteArray ZipArchive::read(const QString &name) const
         fail(QStringLiteral(u"la entrada «%1» se expande a un tamaño desmedido (%2 bytes)")
                  .arg(name)
                  .arg(size));
+    // Many entries each under the limits still add up: the whole archive has one budget.
+    const qint64 total = m_inflated + size;
+    const qint64 totalPacked = m_packed + packed;
+    if (total > kMaxTotalSize ||
+        (total > kRatioCheckFrom && total / std::max<qint64>(totalPacked, 1) > kMaxRatio))
+        fail(QStringLiteral(u"el contenido se expande a un tamaño desmedido (%1 bytes hasta la "
+                            u"entrada «%2»)")
+                 .arg(total)
+                 .arg(name));
     zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!f)
         fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
@@ -484,6 +504,8 @@ QByteArray ZipArchive::read(const QString &name) const
     zip_fclose(f);
     if (got != size)
         fail(QStringLiteral(u"la entrada «%1» está incompleta").arg(name));
+    m_inflated = total;
+    m_packed = totalPacked;
     out.truncate(got);
     return out;
 }

@@ -32,7 +32,9 @@ public:
     QStringList names() const;
     bool contains(const QString &name) const;
     QByteArray comment() const;
-    // The entry's bytes; an error naming the entry when it is missing, damaged or absurdly large.
+    // Entry names match without regard to case.
+    // The entry's bytes; an error naming the entry when it is missing, damaged or absurdly large,
+    // or when it takes what was read from this archive past kMaxTotalSize.
     QByteArray read(const QString &name) const;
     // True when the entry is stored as a symbolic link.
     bool isSymlink(const QString &name) const;
@@ -47,6 +49,8 @@ public:
     static constexpr qint64 kMaxEntrySize = qint64(1) << 30;
     static constexpr qint64 kRatioCheckFrom = qint64(64) << 20;
     static constexpr qint64 kMaxRatio = 200;
+    // What all entries read from one opened archive may inflate to together.
+    static constexpr qint64 kMaxTotalSize = qint64(1) << 30;
 
 private:
     [[noreturn]] void fail(const QString &what) const;
@@ -58,6 +62,8 @@ private:
     QString m_label; // the container as named in messages
     std::list<QByteArray> m_pending; // buffers libzip reads at close()
     QByteArray m_memory;
+    mutable qint64 m_inflated = 0; // bytes read so far, against kMaxTotalSize
+    mutable qint64 m_packed = 0;
 };
 
 namespace testhooks {

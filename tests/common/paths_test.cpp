@@ -63,6 +63,13 @@ TEST_F(ResolveTest, RelativePathsDriveLettersAndDotDotAtRoot)
         EXPECT_EQ(paths::resolve(QStringLiteral("DAT\\Conf.Ini")), root() + QStringLiteral("/dat/conf.ini"));
     }
     {
+        // ".." at the start climbs out of the current folder.
+        ScopedCurrentDir cwd(root() + QStringLiteral("/dat/Man"));
+        EXPECT_EQ(paths::resolve(QStringLiteral("..\\CONF.INI")), root() + QStringLiteral("/dat/conf.ini"));
+        EXPECT_EQ(paths::resolve(QStringLiteral("..\\..\\imagenes\\fig1.jpg")),
+                  root() + QStringLiteral("/Imagenes/Fig1.JPG"));
+    }
+    {
         ScopedEnv drive("NV_DRIVE_D", root());
         EXPECT_EQ(paths::resolve(QStringLiteral("D:\\IMAGENES\\FIG1.jpg")),
                   root() + QStringLiteral("/Imagenes/Fig1.JPG"));

@@ -1,4 +1,5 @@
 #include "common/platform/error.h"
+#include "common/platform/paths.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
 #include "tests/support/fixtures.h"
@@ -378,6 +379,83 @@ TEST(MuralisFile, AddReplacesAndExtractOverwrites)
     EXPECT_EQ(folderEntries(out), QStringList({QStringLiteral("12.PNG"), QStringLiteral("12.tee")}));
     EXPECT_EQ(ZipArchive(path, ZipArchive::Mode::Read).read(QStringLiteral("INSTRUCCIONES.TXT")),
               QByteArray("Impresi\xF3n A0"));
+}
+
+TEST(MuralisFile, ReplacingIgnoresLetterCaseAndKeepsEveryCharacter)
+{
+    TempTree tree;
+    const QString path = tree.path(QStringLiteral("p.muf"));
+    TMuralisFile poster;
+    makePoster(poster, path);
+    tree.write(QStringLiteral("a/12.png"), "one");
+    tree.write(QStringLiteral("b/12.PNG"), "two");
+    ASSERT_TRUE(poster.AddFile(tree.path(QStringLiteral("a/12.png"))));
+    ASSERT_TRUE(poster.AddFile(tree.path(QStringLiteral("b/12.PNG"))));
+    // The template page is "plantilla.htm".
+    ASSERT_TRUE(poster.AddText(QStringLiteral("Plantilla.HTM"), QStringLiteral(u"<p>2 € ≈ 3 Ω</p>")));
+
+    QStringList folded;
+    for (const QString &n : entryNames(path))
+        folded.append(n.toLower());
+    EXPECT_EQ(folded.count(QStringLiteral("12.png")), 1);
+    EXPECT_EQ(folded.count(QStringLiteral("plantilla.htm")), 1);
+    ZipArchive archive(path, ZipArchive::Mode::Read);
+    EXPECT_EQ(archive.read(QStringLiteral("12.png")), QByteArray("two"));
+    EXPECT_EQ(archive.read(QStringLiteral("PLANTILLA.htm")), QByteArray("<p>2 \x80 &#8776; 3 &#937;</p>"));
+
+    // The container still opens and saves.
+    TMuralisFile again;
+    again.LoadFromFile(path);
+    again.Save();
+    EXPECT_EQ(again.Autores, poster.Autores);
+}
+
+TEST(MuralisFile, TemplatePathsThatDoNotFitTheRecordAreRefusedAtOnce)
+{
+    TempTree tree;
+    const QString target = tree.path(QStringLiteral("p.muf"));
+    const QByteArray page = "[GENERAL]\r\nplantilla=p.htm\r\n";
+    const struct
+    {
+        QString relative;
+        QByteArray ini;
+        const char *why;
+    } cases[] = {
+        {QStringLiteral(u"plantillas \u4E00/t.mut"), page, "character outside Windows-1252"},
+        {QString(130, u'x') + u'/' + QString(130, u'y') + QStringLiteral("/t.mut"), page,
+         "folder over 255 characters"},
+        {QStringLiteral("s/t.mut"), "[GENERAL]\r\nestilo=" + QByteArray(255, 'e') + "\r\n",
+         "style sheet path over 255 characters"},
+    };
+    for (const auto &c : cases) {
+        const QString file = tree.write(c.relative, c.ini);
+        TMuralisFile poster;
+        const QByteArray before = poster.Settings.bytes();
+        try {
+            poster.LoadFromTemplate(file, target);
+            ADD_FAILURE() << c.why;
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(paths::extractFilePath(file))) << c.why;
+        }
+        EXPECT_EQ(poster.Settings.bytes(), before) << c.why;
+        EXPECT_FALSE(QFile::exists(target)) << c.why;
+    }
+}
+
+TEST(MuralisFile, ExtractingStopsAtTheArchiveBudget)
+{
+    // Each entry is small and highly compressible; together they would fill a disk.
+    TempTree tree;
+    QList<RawZipEntry> entries;
+    for (int i = 0; i < 80; ++i)
+        entries.append({QByteArray::number(i) + ".tee", QByteArray(1 << 20, '\0'), true});
+    const QString path = tree.write(QStringLiteral("many.muf"), buildZip(entries));
+    TMuralisFile poster;
+    poster.LoadFromTemplate(templateFile(), QString());
+    EXPECT_THROW(poster.LoadFromFile(path), Error); // binds it: no settings
+    EXPECT_FALSE(poster.ExtractFiles(QStringLiteral("*.tee"), tree.path(QStringLiteral("out"))));
+    EXPECT_LE(folderEntries(tree.path(QStringLiteral("out"))).size(),
+              int(ZipArchive::kRatioCheckFrom >> 20));
 }
 
 TEST(MuralisFile, HostileContainersStayInsideTheirFolder)
