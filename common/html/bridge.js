@@ -2,6 +2,28 @@
 // and offers the few operations C++ runs in the page. Arguments arrive as JSON.
 (function () {
     if (window.__nv) return;
+    function linkOf(e) {
+        const a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+        return a ? { href: a.getAttribute('href'), url: a.href, target: a.getAttribute('target') || '' } : null;
+    }
+    if (window !== window.top) {
+        // A frame's links go through the top document's handler, which knows the frame by its
+        // path of indexes; a frame it cannot reach follows nothing.
+        window.__nv = {};
+        document.addEventListener('click', function (e) {
+            const link = linkOf(e);
+            if (!link) return;
+            e.preventDefault();
+            e.stopPropagation();
+            try {
+                const path = [];
+                for (let w = window; w !== w.top; w = w.parent)
+                    path.unshift(Array.prototype.indexOf.call(w.parent.frames, w));
+                window.top.__nv.frameLink(path, link);
+            } catch (err) { }
+        }, true);
+        return;
+    }
     let bridge = null;
     const queue = [];
     function send(kind, data) {
@@ -48,14 +70,20 @@
             }
             style.textContent = on ? '' : '* { -webkit-user-select: none !important; user-select: none !important; }';
         },
-        jump: function (hash) { location.hash = hash; return metrics(); }
+        jump: function (hash) { location.hash = hash; return metrics(); },
+        frameLink: function (path, link) { link.frame = path; send('link', link); },
+        openInFrame: function (args) {
+            let w = window;
+            args.frame.forEach(function (i) { w = w.frames[i]; });
+            w.location.href = args.url;
+        }
     };
     document.addEventListener('click', function (e) {
-        const a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
-        if (!a) return;
+        const link = linkOf(e);
+        if (!link) return;
         e.preventDefault();
         e.stopPropagation();
-        send('link', { href: a.getAttribute('href'), url: a.href, target: a.getAttribute('target') || '' });
+        send('link', link);
     }, true);
     window.addEventListener('scroll', function () { send('scroll', metrics()); });
     window.addEventListener('resize', function () { send('scroll', metrics()); });

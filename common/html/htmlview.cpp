@@ -3,6 +3,7 @@
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
 #include "common/platform/error.h"
+#include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
 #include "common/text/codepage.h"
 
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,26 +53,6 @@ QString json(const QVariant &v)
 }
 
 } // namespace
-
-PrinterSink::PrinterSink(QPrinter &printer) : m_printer(printer), m_fileName(printer.outputFileName()) {}
-
-QPageLayout PrinterSink::pageLayout() const
-{
-    return m_printer.pageLayout();
-}
-
-QPagedPaintDevice *PrinterSink::beginJob(int copy)
-{
-    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_fileName.isEmpty()) {
-        const QFileInfo fi(m_fileName);
-        m_printer.setOutputFileName(copy == 0 ? m_fileName
-                                              : fi.path() + u'/' + fi.completeBaseName() + u'-' +
-                                                    QString::number(copy + 1) + u'.' + fi.suffix());
-    }
-    return &m_printer;
-}
-
-void PrinterSink::endJob(int) {}
 
 THtmlView::THtmlView(QWidget *parent)
     : QWidget(parent), m_view(new QWebEngineView(this)),
@@ -216,8 +196,15 @@ void THtmlView::pageEvent(const QString &kind, const QString &payload)
         const QString target = data.value(QStringLiteral("target")).toString();
         const bool handled = onHotSpotClick && onHotSpotClick(target, href);
         const QUrl url(data.value(QStringLiteral("url")).toString());
-        if (!handled && url.scheme() == QLatin1String(kScheme))
+        if (handled || url.scheme() != QLatin1String(kScheme))
+            return;
+        const QVariantList frame = data.value(QStringLiteral("frame")).toList();
+        if (frame.isEmpty())
             follow(url);
+        else // a link inside a frame loads in that frame
+            runHelper(QStringLiteral("__nv.openInFrame(%1)")
+                          .arg(json(QVariantMap{{QStringLiteral("frame"), frame},
+                                                {QStringLiteral("url"), url.toString()}})));
     } else if (kind == u"scroll") {
         updateMetrics(data);
         Q_EMIT scrolled(m_position, m_maximum);
@@ -274,60 +261,57 @@ QVariant THtmlView::evaluate(const QString &script, int timeoutMs)
     return result;
 }
 
-void THtmlView::Print(PrintSink &sink, const PrintOptions &options, std::function<void(int)> done)
+void THtmlView::Print(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
+                      std::function<void(int)> done)
 {
-    const QPageLayout layout = sink.pageLayout();
-    const QSizeF pagePt = layout.fullRectPoints().size();
-    const double marginPt = options.marginCm / 2.54 * 72.0;
-    const QSizeF contentPt(std::max(72.0, pagePt.width() - 2 * marginPt),
-                           std::max(72.0, pagePt.height() - 2 * marginPt));
-    const QPageLayout pdfLayout(QPageSize(contentPt, QPageSize::Point), QPageLayout::Portrait,
-                                QMarginsF());
+    // The engine takes one print at a time (it drops a second one asked for meanwhile): jobs
+    // wait their turn.
+    m_printQueue.push_back([this, sink, options, done] { startPrint(sink, options, done); });
+    if (!m_printing)
+        nextPrint();
+}
+
+void THtmlView::nextPrint()
+{
+    m_printing = !m_printQueue.empty();
+    if (!m_printing)
+        return;
+    auto job = std::move(m_printQueue.front());
+    m_printQueue.pop_front();
+    job();
+}
+
+void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
+                           std::function<void(int)> done)
+{
+    // The engine lays the document out on the sink's page inside the margins and hands back
+    // vector PDF; header and footer are laid over it as vector drawing too.
+    const QPageLayout page = sink->pageLayout();
+    const double marginMm = options.marginCm * 10.0;
+    const QPageLayout layout(page.pageSize(), page.orientation(),
+                             QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+    const int marginPx = int(options.marginCm / 2.54 * sink->resolution());
     QPointer<THtmlView> self(this);
     m_page->printToPdf(
-        [self, &sink, options, done](const QByteArray &pdf) {
+        [self, sink, options, layout, marginPx, done](const QByteArray &pdf) {
             if (!self)
                 return;
-            auto buffer = std::make_unique<QBuffer>();
-            buffer->setData(pdf);
-            buffer->open(QIODevice::ReadOnly);
-            QPdfDocument doc;
-            doc.load(buffer.get());
-            const int count = doc.pageCount();
-            const int from = std::max(1, options.fromPage);
-            const int to = std::min(count, options.toPage);
-            int printed = std::max(0, to - from + 1);
-            for (int copy = 0; copy < options.copies && printed > 0; ++copy) {
-                QPagedPaintDevice *device = sink.beginJob(copy);
-                QPainter painter(device);
-                const int w = painter.device()->width();
-                const int h = painter.device()->height();
-                const int margin = int(options.marginCm / 2.54 * painter.device()->logicalDpiX());
-                const QRect content(margin, margin, w - 2 * margin, h - 2 * margin);
-                for (int page = from; page <= to; ++page) {
-                    if (page != from)
-                        device->newPage();
-                    const QImage image = doc.render(page - 1, content.size());
-                    painter.drawImage(content, image);
-                    if (options.header) {
-                        painter.save();
-                        options.header(painter, page, w, margin);
-                        painter.restore();
-                    }
-                    if (options.footer) {
-                        painter.save();
-                        painter.translate(0, h - margin);
-                        options.footer(painter, page, w, margin);
-                        painter.restore();
-                    }
-                }
-                painter.end();
-                sink.endJob(copy);
+            int pages = 0;
+            try {
+                const QByteArray printed =
+                    composePrintedPdf(pdf, options.fromPage, options.toPage, layout, sink->resolution(),
+                                      marginPx, options.header, options.footer, &pages);
+                for (int copy = 0; copy < options.copies && pages > 0; ++copy)
+                    sink->deliver(printed, copy);
+            } catch (const Error &e) {
+                pages = 0;
+                QTimer::singleShot(0, self, [message = e.message()] { showErrorBox(message); });
             }
             if (done)
-                done(printed);
+                done(pages);
+            self->nextPrint();
         },
-        pdfLayout);
+        layout);
 }
 
 } // namespace nv::html

@@ -6,7 +6,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "common/html/printing.h"
+
+#include <deque>
 #include <functional>
+#include <memory>
 
 class QWebEngineView;
 class QPagedPaintDevice;
@@ -17,31 +21,6 @@ namespace nv::html {
 
 class ContentPage;
 class Bridge;
-
-// Where printed copies go: each copy is its own job on its own device.
-class PrintSink
-{
-public:
-    virtual ~PrintSink() = default;
-    virtual QPageLayout pageLayout() const = 0;
-    virtual QPagedPaintDevice *beginJob(int copy) = 0;
-    virtual void endJob(int copy) = 0;
-};
-
-// A printer as a print sink. Printing to a PDF file, the copies after the first go to files
-// named with "-2", "-3" ... before the extension, so no copy overwrites another.
-class PrinterSink final : public PrintSink
-{
-public:
-    explicit PrinterSink(QPrinter &printer);
-    QPageLayout pageLayout() const override;
-    QPagedPaintDevice *beginJob(int copy) override;
-    void endJob(int copy) override;
-
-private:
-    QPrinter &m_printer;
-    QString m_fileName;
-};
 
 // The HTML view every screen and window uses: local documents through the content scheme,
 // link clicks offered to the owner before they are followed, its own history, a vertical
@@ -87,18 +66,21 @@ public:
     void CopyToClipboard();
 
     // Prints pages from..to (1-based, clipped to the document) once per copy, each copy its own
-    // job. The header and footer callbacks draw in device pixels; the footer's origin is the top
-    // of the bottom margin. Margins are in centimetres. `done` gets the number of pages per copy.
+    // job; text stays text. The header and footer callbacks draw in device pixels; the footer's
+    // origin is the top of the bottom margin. Margins are in centimetres. `done` gets the number
+    // of pages per copy (0 after an error, which the error box has shown). The sink is kept
+    // until the job is done.
     struct PrintOptions
     {
         int fromPage = 1;
         int toPage = 9999;
         int copies = 1;
         double marginCm = 2.0;
-        std::function<void(QPainter &, int page, int pageWidth, int headerHeight)> header;
-        std::function<void(QPainter &, int page, int pageWidth, int footerHeight)> footer;
+        BandPainter header;
+        BandPainter footer;
     };
-    void Print(PrintSink &sink, const PrintOptions &options, std::function<void(int pages)> done);
+    void Print(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
+               std::function<void(int pages)> done);
 
     // Runs `script` in the helper's world and waits for the result, at most `timeoutMs`;
     // the one place that waits, guarded against being re-entered.
@@ -116,6 +98,9 @@ private:
     void runHelper(const QString &call, std::function<void(const QVariant &)> then = {});
     void follow(const QUrl &url);
     void updateMetrics(const QVariant &metrics);
+    void startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
+                    std::function<void(int)> done);
+    void nextPrint();
 
     QWebEngineView *m_view;
     ContentPage *m_page;
@@ -129,6 +114,8 @@ private:
     bool m_selectable = true;
     bool m_evaluating = false;
     QColor m_fontColor;
+    std::deque<std::function<void()>> m_printQueue;
+    bool m_printing = false;
 };
 
 } // namespace nv::html

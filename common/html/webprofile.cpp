@@ -36,14 +36,14 @@ QString resourceText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-QWebEngineScript script(const QString &name, const QString &source, quint32 world)
+QWebEngineScript script(const QString &name, const QString &source, quint32 world, bool subFrames)
 {
     QWebEngineScript s;
     s.setName(name);
     s.setSourceCode(source);
     s.setInjectionPoint(QWebEngineScript::DocumentCreation);
     s.setWorldId(world);
-    s.setRunsOnSubFrames(false);
+    s.setRunsOnSubFrames(subFrames);
     return s;
 }
 
@@ -77,10 +77,10 @@ ContentProfile::ContentProfile(QObject *parent)
     const QString channel = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     scripts.insert(script(QStringLiteral("nv-bridge"),
                           channel + u'\n' + resourceText(QStringLiteral(":/nvhtml/bridge.js")),
-                          QWebEngineScript::ApplicationWorld));
+                          QWebEngineScript::ApplicationWorld, true)); // frames' links too
     scripts.insert(script(QStringLiteral("nv-fetch"),
                           resourceText(QStringLiteral(":/nvhtml/fetchshim.js")),
-                          QWebEngineScript::MainWorld));
+                          QWebEngineScript::MainWorld, false));
 }
 
 ContentProfile::~ContentProfile() = default;

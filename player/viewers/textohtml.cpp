@@ -121,14 +121,14 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
         return htmTextoHotSpotTargetClick(target, url);
     };
 
-    dlgprint = [this](int minPage, int maxPage) -> QPrinter * {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(m_printer.get(), this);
+    dlgprint = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), this);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setMinMax(minPage, maxPage);
         dialog.setFromTo(minPage, maxPage);
-        return dialog.exec() == QDialog::Accepted ? m_printer.get() : nullptr;
+        return dialog.exec() == QDialog::Accepted ? printer : nullptr;
     };
     showMessage = [this](const QString &text) {
         QMessageBox::information(this, Application::title(), text);
@@ -136,7 +136,12 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
     FormCreate();
 }
 
-TdlgTextoHtml::~TdlgTextoHtml() = default;
+TdlgTextoHtml::~TdlgTextoHtml()
+{
+    // Jobs still waiting for the document go with its view.
+    if (m_jobs > 0 && printingNotice)
+        printingNotice->hide();
+}
 
 void TdlgTextoHtml::FormCreate()
 {
@@ -160,7 +165,7 @@ void TdlgTextoHtml::showEvent(QShowEvent *event)
 
 void TdlgTextoHtml::NVButton3Click()
 {
-    QPrinter *printer = dlgprint ? dlgprint(1, 9999) : nullptr;
+    const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
     if (!printer)
         return;
     html::THtmlView::PrintOptions options;
@@ -182,8 +187,11 @@ void TdlgTextoHtml::NVButton3Click()
         p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom,
                    QStringLiteral(u"Página ") + QString::number(page));
     };
-    auto sink = std::make_shared<html::PrinterSink>(*printer);
-    htmTexto->Print(*sink, options, [this, sink](int pages) {
+    if (m_jobs++ == 0 && printingNotice)
+        printingNotice->show();
+    htmTexto->Print(std::make_shared<html::PrinterSink>(printer), options, [this](int pages) {
+        if (--m_jobs == 0 && printingNotice)
+            printingNotice->hide();
         if (onPrinted)
             onPrinted(pages);
     });
@@ -198,15 +206,17 @@ bool TdlgTextoHtml::htmTextoHotSpotTargetClick(const QString &, const QString &u
         btnVolver->show();
         return false;
     }
-    // A workbook named with a folder part or ".." never reaches outside DAT\XLS\.
+    // Whatever becomes of it, a workbook link never replaces the page: the view cannot show a
+    // workbook. One named with a folder part or ".." never reaches outside DAT\XLS\.
     if (file.contains(u'/') || file.contains(u'\\') || file.contains(u':') || file.contains(QStringLiteral("..")))
         return true;
     if (!m_workbooks.available()) {
         showMessage(QStringLiteral(u"MS Excel no está instalado"));
-        return false;
+        return true;
     }
     const QString path = paths::resolve(m_contentFolder + QStringLiteral("DAT\\XLS\\") + file);
-    return m_workbooks.open(path, sheet);
+    m_workbooks.open(path, sheet);
+    return true;
 }
 
 void TdlgTextoHtml::btnVolverClick()
@@ -235,9 +245,10 @@ void TdlgTextoHtml::htmTextoProgress(int percent)
 }
 
 void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,
-                      WorkbookOpener &workbooks)
+                      WorkbookOpener &workbooks, QWidget *printingNotice)
 {
     auto dialog = std::make_unique<TdlgTextoHtml>(QApplication::activeWindow(), contentFolder, workbooks);
+    dialog->printingNotice = printingNotice;
     dialog->resize(dialog->fondo->size());
     dialog->lblTitulo->setText(title);
     dialog->htmTexto->LoadFromFile(file); // a missing file raises here; the window is never shown

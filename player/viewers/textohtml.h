@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -42,7 +43,10 @@ public:
     QScrollBar *scroll;
 
     // The print dialog: a configured printer, or null when the reader cancels. Tests replace it.
-    std::function<QPrinter *(int minPage, int maxPage)> dlgprint;
+    // Each job keeps its own printer until it is done.
+    std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgprint;
+    // The printing notice, shown while a job is prepared; may be null.
+    QPointer<QWidget> printingNotice;
     // "MS Excel no está instalado" and other messages; tests replace it.
     std::function<void(const QString &)> showMessage;
 
@@ -63,14 +67,14 @@ private:
     QString m_contentFolder;
     WorkbookOpener &m_workbooks;
     std::unique_ptr<SlideTransition> m_transition;
-    std::unique_ptr<QPrinter> m_printer;
+    int m_jobs = 0; // print jobs in flight
     bool m_shown = false;
 };
 
 // Shows an HTML file in the pop-up window, modally; the window is freed when closed. A missing
 // file raises the view's error and the window is never shown.
 void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,
-                      WorkbookOpener &workbooks);
+                      WorkbookOpener &workbooks, QWidget *printingNotice = nullptr);
 
 // The window's built-in background picture.
 QPixmap popupBackground();

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QWebEngineView>
 #include <QPdfDocument>
@@ -16,6 +17,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 using namespace nv;
 using namespace nv::html;
@@ -155,6 +159,49 @@ TEST(HtmlView, FindSelectsAfterTheCaret)
     EXPECT_EQ(view.evaluate(QStringLiteral("1 + 1")).toInt(), 2);
 }
 
+TEST(HtmlView, LinksInsideFramesGoThroughTheHandler)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("doc/marco.htm"), "<html><body><iframe id='f' src='indice.htm'></iframe></body></html>");
+    tree.write(QStringLiteral("doc/indice.htm"),
+               "<html><body><a id='x' href='datos.xls#Hoja1'>x</a><a id='l' href='tema.htm'>t</a></body></html>");
+    tree.write(QStringLiteral("doc/tema.htm"), "<html><body><p id='tema'>Tema</p></body></html>");
+    THtmlView view;
+    view.resize(600, 400);
+    view.show();
+    QStringList clicked;
+    view.onHotSpotClick = [&](const QString &, const QString &url) {
+        clicked << url;
+        return url.endsWith(QStringLiteral("Hoja1"));
+    };
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("doc/marco.htm"))));
+    const QString frameDoc = QStringLiteral("document.getElementById('f').contentDocument");
+    ASSERT_TRUE(nv::test::waitUntil(
+        [&] { return mainWorld(view, frameDoc + QStringLiteral(".readyState")) == u"complete"; }, 10000));
+    mainWorld(view, frameDoc + QStringLiteral(".getElementById('x').click(); 1"));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return clicked.size() == 1; }, 5000));
+    EXPECT_EQ(clicked[0], QStringLiteral("datos.xls#Hoja1"));
+
+    // Not handled: it loads in its frame; the frameset stays.
+    mainWorld(view, frameDoc + QStringLiteral(".getElementById('l').click(); 1"));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return clicked.size() == 2; }, 5000));
+    ASSERT_TRUE(nv::test::waitUntil(
+        [&] { return mainWorld(view, frameDoc + QStringLiteral(".getElementById('tema') ? 'si' : 'no'")) == u"si"; },
+        10000));
+    EXPECT_TRUE(view.currentUrl().toString().endsWith(QStringLiteral("marco.htm")));
+}
+
+// Pictures placed on the pages of a PDF file.
+static size_t imageCount(const QString &pdfFile)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(pdfFile).constData());
+    size_t n = 0;
+    for (auto &page : QPDFPageDocumentHelper(pdf).getAllPages())
+        n += page.getImages().size();
+    return n;
+}
+
 TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
 {
     TempTree tree;
@@ -167,11 +214,11 @@ TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
     view.show();
     ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("p.htm"))));
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(100);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(tree.path(QStringLiteral("out.pdf")));
-    PrinterSink sink(printer);
+    // At the printer's full resolution: pages stay vector, with their text.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(tree.path(QStringLiteral("out.pdf")));
+    auto sink = std::make_shared<PrinterSink>(printer);
     THtmlView::PrintOptions options;
     options.fromPage = 2;
     options.toPage = 3;
@@ -186,6 +233,8 @@ TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
     };
     int pages = -1;
     view.Print(sink, options, [&](int n) { pages = n; });
+    sink.reset();
+    printer.reset(); // the job keeps its own
     ASSERT_TRUE(nv::test::waitUntil([&] { return bool(pages >= 0); }, 15000));
     EXPECT_EQ(pages, 2);
     for (const QString &name : {QStringLiteral("out.pdf"), QStringLiteral("out-2.pdf")}) {
@@ -196,7 +245,11 @@ TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
             const QString text = pdf.getAllText(i).text();
             EXPECT_TRUE(text.contains(QStringLiteral("Atlas"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral(u"Página %1").arg(i + 2))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Pagina %1").arg(i + 2))) << text.toStdString();
         }
+        // No page pictures: a rasterised A4 page at 1200 dpi alone is megabytes.
+        EXPECT_LT(QFileInfo(tree.path(name)).size(), 200 * 1024) << name.toStdString();
+        EXPECT_EQ(imageCount(tree.path(name)), 0) << name.toStdString();
     }
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("out-3.pdf"))));
 }

@@ -28,12 +28,13 @@ namespace {
 struct FakeWorkbooks final : WorkbookOpener
 {
     bool installed = true;
+    bool opens = true;
     QStringList opened;
     bool available() const override { return installed; }
     bool open(const QString &path, const QString &sheet) override
     {
         opened << path + u'|' + sheet;
-        return true;
+        return opens;
     }
 };
 
@@ -157,11 +158,11 @@ TEST(TextoHtml, WorkbookLinks)
     clickLink(*dlg->htmTexto, "xlsx");
     ASSERT_TRUE(nv::test::waitUntil([&] { return bool(dlg->btnVolver->isVisible()); }, 5000));
     EXPECT_TRUE(wb.opened.isEmpty());
+    // Clicks arrive in order: by the time the last opens, the link reaching out was refused.
+    clickLink(*dlg->htmTexto, "evil");
     clickLink(*dlg->htmTexto, "xls");
     clickLink(*dlg->htmTexto, "xlsnosheet");
-    clickLink(*dlg->htmTexto, "evil");
     ASSERT_TRUE(nv::test::waitUntil([&] { return (wb.opened.size()) == (2); }, 5000));
-    QTest::qWait(200);
     const QString path = book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls"));
     EXPECT_EQ(wb.opened, QStringList({path + QStringLiteral("|Hoja2"), path + u'|'}));
     EXPECT_TRUE(messages.isEmpty());
@@ -169,6 +170,17 @@ TEST(TextoHtml, WorkbookLinks)
     wb.installed = false;
     clickLink(*dlg->htmTexto, "xls");
     ASSERT_TRUE(nv::test::waitUntil([&] { return (messages) == (QStringList(QStringLiteral(u"MS Excel no está instalado"))); }, 5000));
+
+    // Whether the workbook opens, fails or cannot, the view never tries to show it itself.
+    for (const bool installed : {true, false}) {
+        for (const bool opens : {true, false}) {
+            wb.installed = installed;
+            wb.opens = opens;
+            for (const char *link : {"datos.xls#Hoja2", "DATOS.XLS", "..\\otro.xls"})
+                EXPECT_TRUE(dlg->htmTextoHotSpotTargetClick(QString(), QString::fromLatin1(link)))
+                    << link << installed << opens;
+        }
+    }
 }
 
 TEST(TextoHtml, TheDesktopsSpreadsheetApplicationOpensTheWorkbook)
@@ -186,8 +198,7 @@ TEST(TextoHtml, TheDesktopsSpreadsheetApplicationOpensTheWorkbook)
     ASSERT_TRUE(opener.available());
     auto dlg = openWindow(book, opener);
     clickLink(*dlg->htmTexto, "xls");
-    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(QFile::exists(home.path(QStringLiteral("bin/opened")))); }, 10000));
-    QTest::qWait(100);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return home.read(QStringLiteral("bin/opened")).endsWith('\n'); }, 10000));
     EXPECT_EQ(home.read(QStringLiteral("bin/opened")),
               "--view " + book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls")).toUtf8() + "\n");
 }
@@ -198,24 +209,33 @@ TEST(TextoHtml, PrintsWithTheApplicationTitleAndPageNumbers)
     FakeWorkbooks wb;
     Application::setTitle(QStringLiteral(u"Atlas de Anatomía"));
     auto dlg = openWindow(book, wb);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setResolution(100);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(book.tree.path(QStringLiteral("copia.pdf")));
-    printer.setPrintRange(QPrinter::PageRange);
-    printer.setFromTo(2, 3);
-    printer.setCopyCount(2);
+    // Each press has a printer of its own; the second comes before the first job is done.
+    QWidget notice;
+    dlg->printingNotice = &notice;
+    int asked = 0;
     dlg->dlgprint = [&](int minPage, int maxPage) {
         EXPECT_EQ(minPage, 1);
         EXPECT_EQ(maxPage, 9999);
-        return &printer;
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(book.tree.path(QStringLiteral("copia%1.pdf").arg(++asked)));
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(2, 3);
+        printer->setCopyCount(2);
+        return printer;
     };
-    int pages = -1;
-    dlg->onPrinted = [&](int n) { pages = n; };
+    QList<int> printed;
+    dlg->onPrinted = [&](int n) {
+        printed << n;
+        EXPECT_EQ(notice.isVisible(), printed.size() < 2);
+    };
     QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
-    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(pages >= 0); }, 20000));
-    EXPECT_EQ(pages, 2);
-    for (const char *name : {"copia.pdf", "copia-2.pdf"}) {
+    EXPECT_TRUE(notice.isVisible());
+    QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return printed.size() == 2; }, 30000)) << printed.size();
+    EXPECT_EQ(printed, QList<int>({2, 2}));
+    EXPECT_FALSE(notice.isVisible());
+    for (const char *name : {"copia1.pdf", "copia1-2.pdf", "copia2.pdf", "copia2-2.pdf"}) {
         QPdfDocument pdf;
         ASSERT_EQ(pdf.load(book.tree.path(QString::fromLatin1(name))), QPdfDocument::Error::None) << name;
         ASSERT_EQ(pdf.pageCount(), 2) << name;
@@ -224,9 +244,14 @@ TEST(TextoHtml, PrintsWithTheApplicationTitleAndPageNumbers)
         EXPECT_TRUE(text.contains(QStringLiteral(u"Página 3"))) << text.toStdString();
     }
     // Cancelling the print dialog prints nothing.
-    dlg->dlgprint = [](int, int) -> QPrinter * { return nullptr; };
-    pages = -1;
+    bool asked2 = false;
+    dlg->dlgprint = [&](int, int) -> std::shared_ptr<QPrinter> {
+        asked2 = true;
+        return nullptr;
+    };
     QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
-    QTest::qWait(300);
-    EXPECT_EQ(pages, -1);
+    EXPECT_TRUE(asked2);
+    EXPECT_FALSE(notice.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(printed.size(), 2);
 }
