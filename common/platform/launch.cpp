@@ -13,10 +13,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <QTimer>
+#include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace nv {
@@ -130,12 +132,59 @@ bool TExecFile::fail(int error)
     return false;
 }
 
-bool TExecFile::start(const QString &command)
+namespace {
+
+// The program and arguments of a command line. An unquoted program path may hold blanks: as
+// Windows does, longer and longer prefixes are tried until one names a file.
+std::optional<std::pair<QString, QStringList>> resolveCommandLine(const QString &command)
 {
     QStringList parts = splitCommandLine(command);
     if (parts.isEmpty())
+        return std::nullopt;
+    const QString first = parts.takeFirst();
+    QString program = programPath(first);
+    if (!program.isEmpty())
+        return std::pair{program, parts};
+    const QString line = command.trimmed();
+    if (line.startsWith(u'"'))
+        return std::nullopt;
+    for (qsizetype end = line.indexOf(u' ', first.size()); ; end = line.indexOf(u' ', end + 1)) {
+        const QString candidate = end < 0 ? line : line.left(end);
+        if (candidate.size() > first.size()) {
+            const QString resolved = paths::resolve(candidate);
+            if (QFileInfo(resolved).isFile()) {
+                // The rest splits as arguments do; a placeholder stands for the program.
+                QStringList rest = splitCommandLine(QStringLiteral("x ") + (end < 0 ? QString() : line.mid(end)));
+                rest.removeFirst();
+                return std::pair{resolved, rest};
+            }
+        }
+        if (end < 0)
+            return std::nullopt;
+    }
+}
+
+// Opens a descriptor that becomes readable when the process ends (zombie or reaped), so a
+// reused process id can never be mistaken for it. -1 with ESRCH when it is already gone.
+int openProcess(qint64 pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+}
+
+} // namespace
+
+bool TExecFile::start(const QString &command)
+{
+    const auto resolved = resolveCommandLine(command);
+    if (!resolved) {
+        m_lastError = ENOENT;
         return false;
-    const QString program = programPath(parts.takeFirst());
+    }
+    return startProgram(resolved->first, resolved->second);
+}
+
+bool TExecFile::startProgram(const QString &program, const QStringList &arguments)
+{
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
         m_lastError = program.isEmpty() ? ENOENT : EACCES;
         return false;
@@ -144,10 +193,10 @@ bool TExecFile::start(const QString &command)
     if (const int nice = niceFor(Priority)) {
         // nice(1) sets the priority and becomes the program, so its pid is the program's.
         process.setProgram(QStringLiteral("nice"));
-        process.setArguments(QStringList{QStringLiteral("-n"), QString::number(nice), program} + parts);
+        process.setArguments(QStringList{QStringLiteral("-n"), QString::number(nice), program} + arguments);
     } else {
         process.setProgram(program);
-        process.setArguments(parts);
+        process.setArguments(arguments);
     }
     // Started detached, so that a program the caller stops waiting for keeps running.
     qint64 pid = 0;
@@ -158,33 +207,27 @@ bool TExecFile::start(const QString &command)
     m_lastError = 0;
     if (!Wait)
         return true;
-    // Ended once gone, or a zombie nobody has reaped yet (as under a minimal init).
-    auto running = [pid] {
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            return false;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        return close < 0 || close + 2 >= line.size() || line[close + 2] != 'Z';
-    };
+    const int fd = openProcess(pid);
+    if (fd < 0)
+        return true; // already gone
     if (WaitStyle == wSuspend) {
-        while (running())
-            ::usleep(10000);
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
         return true;
     }
     // Waiting keeps the caller's windows working. A request to quit ends this wait too; the
     // program is left running and the caller returns into a loop that is ending.
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!running())
-            loop.quit();
-    });
-    poll.start(10);
-    if (running())
-        loop.exec();
+    {
+        QEventLoop loop;
+        QSocketNotifier ended(qintptr(fd), QSocketNotifier::Read);
+        connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) == 0)
+            loop.exec();
+    }
+    ::close(fd);
     return true;
 }
 
@@ -215,11 +258,17 @@ bool TExecFile::Execute()
         return true;
     if (Associate) {
         // The program associated with the command line as a document.
-        m_associated = associatedCommand(paths::resolve(commandLine));
+        const QString document = paths::resolve(commandLine.trimmed());
+        m_associated = associatedCommand(document);
         if (m_associated.isEmpty())
             return fail(ENOENT);
-        if (start(m_associated + u' ' + commandLine + u' ' + parameters))
-            return true;
+        // The document is one argument, however many blanks its path has.
+        if (auto program = resolveCommandLine(m_associated)) {
+            QStringList parameterList = splitCommandLine(QStringLiteral("x ") + parameters);
+            parameterList.removeFirst();
+            if (startProgram(program->first, program->second << document << parameterList))
+                return true;
+        }
     }
     return fail(m_lastError ? m_lastError : ENOEXEC);
 }
@@ -264,9 +313,10 @@ void OpenWithBrowser(const Registry &registry, const QString &file, int)
         ReadDefaultRegValue(registry, RegRoot::ClassesRoot, type + QStringLiteral("\\shell\\open\\command"));
     if (openError != 0)
         return;
-    QStringList parts = splitCommandLine(browserCommandFor(open, file));
-    const QString program = parts.isEmpty() ? QString() : programPath(parts.takeFirst());
-    if (program.isEmpty() || !QProcess::startDetached(program, parts))
+    // The browser's own command, then the file as one argument, through the resolver.
+    auto browser = resolveCommandLine(browserCommandFor(open, QString()).trimmed());
+    const QString target = file.contains(QStringLiteral("://")) ? file : paths::resolve(file);
+    if (!browser || !QProcess::startDetached(browser->first, browser->second << target))
         throw Error(QStringLiteral("Imposible ejecutar el navegador de Internet"));
 }
 
@@ -276,9 +326,8 @@ bool ShellOpen(const QString &path)
     const QString command = associatedCommand(file);
     if (command.isEmpty())
         return QProcess::startDetached(QStringLiteral("xdg-open"), {file});
-    QStringList parts = splitCommandLine(command);
-    const QString program = programPath(parts.takeFirst());
-    return !program.isEmpty() && QProcess::startDetached(program, parts << file);
+    auto program = resolveCommandLine(command);
+    return program && QProcess::startDetached(program->first, program->second << file);
 }
 
 } // namespace nv

@@ -51,6 +51,7 @@ public:
 
 private:
     bool start(const QString &command);
+    bool startProgram(const QString &program, const QStringList &arguments);
     bool fail(int error);
     int m_lastError = 0;
     QString m_associated;

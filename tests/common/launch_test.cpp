@@ -36,6 +36,14 @@ QByteArray waitForFile(const QString &path, int ms = 10000)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A program that writes each argument on a line of its own to a file beside itself.
+QString lister(TempTree &tree, const QString &relative)
+{
+    const QString path = tree.write(relative, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 } // namespace
 
 TEST(Launch, SplitsAsWindowsDoes)
@@ -156,6 +164,44 @@ TEST(Launch, PriorityAndAssociation)
     QFile::remove(editor + QStringLiteral(".args"));
     EXPECT_TRUE(ShellOpen(doc));
     EXPECT_EQ(waitForFile(editor + QStringLiteral(".args")), "--abrir " + doc.toUtf8() + "\n");
+}
+
+TEST(Launch, PathsWithBlanksStayWhole)
+{
+    TempTree tree;
+    ScopedEnv data("XDG_DATA_HOME", tree.path());
+    ScopedEnv config("XDG_CONFIG_HOME", tree.path());
+    ScopedCurrentDir cwd(tree.path());
+
+    // An unquoted program path with blanks: longer and longer prefixes are tried.
+    const QString prog = lister(tree, QStringLiteral("mis programas/instalar poster"));
+    EXPECT_TRUE(RunProgram(QStringLiteral("MIS PROGRAMAS\\Instalar Poster /Q"), QStringLiteral("\"a b\""), true));
+    EXPECT_EQ(tree.read(QStringLiteral("mis programas/instalar poster.args")), QByteArray("/Q\na b\n"));
+    EXPECT_TRUE(RunProgram(tree.path() + QStringLiteral("/mis programas/instalar poster"), QString(), true));
+    EXPECT_EQ(tree.read(QStringLiteral("mis programas/instalar poster.args")), QByteArray(""));
+
+    // A document in a folder with blanks, spelled the Windows way, reaches its program whole.
+    const QString editor = lister(tree, QStringLiteral("bin/editor"));
+    tree.write(QStringLiteral("applications/editor.desktop"),
+               "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + editor.toUtf8() + " --abrir %f\n");
+    tree.write(QStringLiteral("mimeapps.list"), "[Default Applications]\ntext/plain=editor.desktop\n");
+    const QString doc = tree.write(QStringLiteral("Mis Notas/notas de hoy.txt"), "hola");
+    TExecFile open;
+    open.CommandLine = QStringLiteral("MIS NOTAS\\Notas De Hoy.TXT");
+    open.Associate = true;
+    open.Wait = true;
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(tree.read(QStringLiteral("bin/editor.args")), "--abrir\n" + doc.toUtf8() + "\n");
+
+    // The browser gets the page as one resolved argument.
+    const QString nav = lister(tree, QStringLiteral("nav"));
+    const QString page = tree.write(QStringLiteral("Libro Uno/intro.htm"), "<p>");
+    const QString regFile = tree.write(
+        QStringLiteral("reg.ini"),
+        "[HKEY_CLASSES_ROOT\\.htm]\r\n@=htmlfile\r\n[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"" +
+            nav.toUtf8() + "\" \"%1\" -resto\r\n");
+    OpenWithBrowser(FileRegistry(regFile), tree.path() + QStringLiteral("\\LIBRO UNO\\INTRO.HTM"));
+    EXPECT_EQ(waitForFile(nav + QStringLiteral(".args")), page.toUtf8() + "\n");
 }
 
 TEST(Launch, OpenWithBrowser)
