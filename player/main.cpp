@@ -1,6 +1,7 @@
 #include "common/html/contentscheme.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "common/platform/gui/display.h"
 #include "common/platform/gui/singleinstance.h"
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
@@ -11,8 +12,6 @@
 #include "player/viewers/textohtml.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -26,10 +25,12 @@ int main(int argc, char *argv[])
     nv::DesktopWorkbookOpener workbooks;
     auto requirements = nv::player::RequirementsEnv::system();
     nv::player::T_principal *principal = nullptr;
+    QWidget *printingNotice = nullptr;
 
     nv::player::T_principal::Services services;
     services.MostrarTextoHtml = [&](const QString &title, const QString &file) {
-        nv::player::MostrarTextoHtml(title, file, principal->state.contentFolder, workbooks);
+        nv::player::MostrarTextoHtml(title, file, principal->state.contentFolder, workbooks,
+                                     printingNotice);
     };
     services.RunProgram = [](const QString &c, const QString &p, bool w) { return nv::RunProgram(c, p, w); };
     services.terminate = [&app] { app.terminate(); };
@@ -41,23 +42,22 @@ int main(int argc, char *argv[])
             app.showError(e.message());
         }
     };
-    services.screenSize = [] {
-        const QScreen *s = QGuiApplication::primaryScreen();
-        return s ? s->size() : QSize(800, 600);
-    };
+    // Measured on the display itself: after a mode change the toolkit learns the size late.
+    services.screenSize = [&requirements] { return requirements.display->size(); };
 
     nv::player::T_principal window(services);
     principal = &window;
     // Created after the main window and kept for the whole run.
     nv::player::TdlgBuscardentro search(&window);
     nv::player::TfrmImprimiendo printing(&window);
+    printingNotice = &printing;
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
-    instance.onActivate = [&window] {
-        window.showMaximized();
+    instance.setOnActivate([&window] {
+        window.showFullScreen();
         window.raise();
         window.activateWindow();
-    };
+    });
     window.showWithOpeningTransition();
     return app.exec();
 }

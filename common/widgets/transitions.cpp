@@ -219,10 +219,10 @@ void TransitionScope::execute()
     m_transition.run(m_host, m_area, m_before, grabImage(m_host, m_area));
 }
 
-void showWithTransition(QWidget *window, Transition &transition, const QColor &from, bool maximized)
+void showWithTransition(QWidget *window, Transition &transition, const QColor &from, bool fullScreen)
 {
-    if (maximized)
-        window->showMaximized();
+    if (fullScreen)
+        window->showFullScreen();
     else
         window->show();
     const QImage after = grabImage(window);

@@ -124,9 +124,10 @@ private:
     QImage m_before;
 };
 
-// Shows a top-level window through a transition from a plain colour.
+// Shows a top-level window through a transition from a plain colour; full screen covers every
+// panel of the desktop, as a borderless maximised window did on the system.
 void showWithTransition(QWidget *window, Transition &transition, const QColor &from = Qt::black,
-                        bool maximized = false);
+                        bool fullScreen = false);
 
 QImage grabImage(QWidget *widget, const QRect &area = QRect());
 

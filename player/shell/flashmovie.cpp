@@ -1,5 +1,7 @@
 #include "player/shell/flashmovie.h"
 
+#include "common/platform/gui/application.h"
+
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
 #include "common/platform/paths.h"
@@ -90,10 +92,12 @@ void serveRuffle()
         "  window.__player = player;\n"
         "  let warm = false;\n"
         "  player.addEventListener('loadeddata', function () {"
-        " if (warm) { bridge.loaded(); return; } warm = true; bridge.ready(); });\n"
+        " if (warm) { if (window.__hold) player.ruffle().suspend(); bridge.loaded(); return; }"
+        " warm = true; bridge.ready(); });\n"
         "  player.ruffle().addFSCommandHandler(function (command, args) {"
         " bridge.fsCommand(String(command), String(args)); });\n"
-        "  window.__load = function (url) { player.ruffle().load({ url: url }); };\n"
+        "  window.__load = function (url, hold) { window.__hold = hold; player.ruffle().load({ url: url }); };\n"
+        "  window.__play = function () { window.__hold = false; player.ruffle().resume(); };\n"
         // An empty movie first: the engine compiles and starts once, before any screen needs it.
         "  player.ruffle().load({ url: 'nvc://ruffle/__blank.swf' });\n"
         "});\n</script></body></html>");
@@ -148,10 +152,22 @@ void TShockNorvaleFlash::warmUp()
     const WarmView w = makeView();
     g_spare = w.view;
     g_spareBridge = w.bridge;
-    // The spare goes before the application and its web profile do.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     QCoreApplication::instance(),
-                     [view = QPointer<QWebEngineView>(w.view)] { delete view.data(); });
+    // Whatever spare is left then goes before the web profile does; a spare that a control took
+    // belongs to that control.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        Application::atShutdown([] {
+            delete g_spare.data();
+            g_spareBridge = nullptr;
+            registered = false;
+        });
+    }
+}
+
+bool TShockNorvaleFlash::spareReady()
+{
+    return !g_spare.isNull();
 }
 
 QString TShockNorvaleFlash::ruffleFolder()
@@ -221,7 +237,9 @@ void TShockNorvaleFlash::playerReady()
         return;
     const QByteArray url = QJsonDocument::fromVariant(QVariantList{m_pendingUrl}).toJson(QJsonDocument::Compact);
     m_pendingUrl.clear();
-    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1)").arg(QString::fromUtf8(url.mid(1, url.size() - 2))));
+    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1, %2)")
+                                      .arg(QString::fromUtf8(url.mid(1, url.size() - 2)),
+                                           m_autoPlay || m_playRequested ? u"false" : u"true"));
     if (m_playRequested)
         Play();
 }
@@ -229,8 +247,7 @@ void TShockNorvaleFlash::playerReady()
 void TShockNorvaleFlash::Play()
 {
     m_playRequested = true;
-    m_view->page()->runJavaScript(
-        QStringLiteral("window.__player && window.__player.ruffle().resume()"));
+    m_view->page()->runJavaScript(QStringLiteral("window.__play && window.__play()"));
 }
 
 } // namespace nv::player

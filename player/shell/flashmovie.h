@@ -30,12 +30,17 @@ public:
     void setMovie(const QString &path);
     // Runs the movie (from its first frame when it has not started).
     void Play();
+    // Whether a movie set afterwards runs as soon as it is loaded (the default) or waits, still,
+    // for Play.
+    void setAutoPlay(bool on) { m_autoPlay = on; }
+
 
     QWebEngineView *webView() const { return m_view; }
     // The folder Ruffle's files are served from: NV_RUFFLE_DIR, or "ruffle" beside the program.
     static QString ruffleFolder();
     // Starts a player in the background, so that the next control finds one ready.
     static void warmUp();
+    static bool spareReady();
 
 Q_SIGNALS:
     void FSCommand(const QString &command, const QString &args);
@@ -53,6 +58,7 @@ private:
     bool m_ready = false;
     bool m_playRequested = false;
     bool m_menu = true;
+    bool m_autoPlay = true;
 };
 
 } // namespace nv::player

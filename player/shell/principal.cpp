@@ -72,7 +72,9 @@ void T_principal::FormCreate()
     state.contentFolder = locateContentFolder();
     if (m_services.ComprobarSistema)
         m_services.ComprobarSistema(paths::changeFileExt(paths::executablePath(), QStringLiteral(".ini")));
+    // The screen as the check left it: a mode change there is not known to the toolkit yet.
     const QSize screen = m_services.screenSize ? m_services.screenSize() : QSize(800, 600);
+    resize(screen);
     _contenedor->setGeometry(QRect(containerPosition(screen), QSize(800, 600)));
     ProgramarPantalla(true, 1000, 0);
     Application::setTitle(readBookTitle(state.contentFolder));
@@ -92,6 +94,13 @@ void T_principal::showWithOpeningTransition()
     // of the transition arms it again.
     screenTimer->stop();
     showWithTransition(this, *m_transInicio, Qt::black, true);
+}
+
+void T_principal::resizeEvent(QResizeEvent *event)
+{
+    // Centred in the window as it really is (a full-screen window can be told its size late).
+    QWidget::resizeEvent(event);
+    _contenedor->move(containerPosition(size()));
 }
 
 void T_principal::paintEvent(QPaintEvent *)

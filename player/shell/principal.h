@@ -45,7 +45,7 @@ public:
 
     void FormCreate();
     void FormDestroy();
-    // Shows the window maximised through the opening transition.
+    // Shows the window over the whole screen through the opening transition.
     void showWithOpeningTransition();
 
     // Arms the screen timer: `code` is built `interval` ms later, once; a later call wins.
@@ -64,6 +64,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Services m_services;

@@ -22,14 +22,20 @@ const QString kCambio = QStringLiteral(u"¿Desea que se cambie automáticamente?
 
 bool askYesNo(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf16(kAtencion),
-                    QString(text).replace(u'\r', u'\n'), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, QString::fromUtf16(kAtencion), messageText(text),
+                    QMessageBox::Yes | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral(u"Sí"));
     box.button(QMessageBox::No)->setText(QStringLiteral("No"));
     return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace
+
+QString messageText(const QString &text)
+{
+    // CR LF, a lone CR and a lone LF each break the line once, as in the system's message box.
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
 
 RequirementsEnv RequirementsEnv::system()
 {

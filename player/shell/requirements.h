@@ -54,6 +54,9 @@ inline constexpr char16_t kAtencion[] = u"ATENCIÓN";
 // 4:3 height.
 int requiredHeight(int width);
 
+// A message's text as a message box shows it: every line break, whatever its form, breaks once.
+QString messageText(const QString &text);
+
 void LeerRequerimientos(const QString &file, TNVRequerimientos &req);
 // Compares the machine with the record; message boxes, mode changes, the Flash installer and
 // a termination request are its only results. A non-integer Flash version raises the

@@ -75,6 +75,8 @@ void TformEntrada::FormCreate()
 {
     fondo->setGeometry(0, 0, 800, 600);
     flash->setMenu(false);
+    // The navigator starts it once the screen is shown.
+    flash->setAutoPlay(false);
     flash->setMovie(m_ctx.state.contentFolder + QStringLiteral("dat\\intro.swf"));
 }
 

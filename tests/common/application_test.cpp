@@ -1,6 +1,8 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,4 +30,12 @@ TEST(Application, ErrorReachingTheEventLoopIsShownAndTheProgramGoesOn)
     EXPECT_EQ(shown, QStringList({QStringLiteral(u"Libro|'5a' no es un valor entero válido"),
                                   QStringLiteral("Libro|plain")}));
     app->setErrorBox({});
+}
+
+TEST(Application, TheToolkitsOwnDialogsSpeakSpanish)
+{
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), QStringLiteral(u"Sí"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Ver en:"));
 }

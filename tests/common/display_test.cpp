@@ -11,18 +11,28 @@ TEST(DisplayModes, XRandRChangesTheScreenSizeOnARealServer)
     ASSERT_TRUE(server.isRunning()) << "Xvnc did not start";
     Display *dpy = server.display();
     ASSERT_EQ(x11::screenSize(dpy), QSize(1024, 768));
-    ASSERT_EQ(x11::depth(dpy), 24);
+    // Colour depth counts bits per pixel: a 24-bit visual is stored in 32.
+    ASSERT_EQ(x11::depth(dpy), 32);
 
-    EXPECT_TRUE(x11::changeMode(dpy, 800, 600, 24));
+    EXPECT_TRUE(x11::changeMode(dpy, 800, 600, 32));
     EXPECT_EQ(x11::screenSize(dpy), QSize(800, 600));
 
     // A size the server does not offer, and a depth change: refused, nothing changes.
-    EXPECT_FALSE(x11::changeMode(dpy, 801, 599, 24));
+    EXPECT_FALSE(x11::changeMode(dpy, 801, 599, 32));
     EXPECT_FALSE(x11::changeMode(dpy, 1024, 768, 16));
+    EXPECT_FALSE(x11::changeMode(dpy, 1024, 768, 24));
     EXPECT_EQ(x11::screenSize(dpy), QSize(800, 600));
 
-    EXPECT_TRUE(x11::changeMode(dpy, 1024, 768, 24));
+    EXPECT_TRUE(x11::changeMode(dpy, 1024, 768, 32));
     EXPECT_EQ(x11::screenSize(dpy), QSize(1024, 768));
+}
+
+TEST(DisplayModes, A16BitScreenIs16BitsPerPixel)
+{
+    test::XServer server(800, 600, 16);
+    ASSERT_TRUE(server.isRunning()) << "Xvnc did not start";
+    EXPECT_EQ(x11::depth(server.display()), 16);
+    EXPECT_TRUE(x11::changeMode(server.display(), 800, 600, 16));
 }
 
 TEST(DisplayModes, OffX11EveryChangeIsRefused)

@@ -1,7 +1,9 @@
+#include "common/platform/gui/application.h"
 #include "player/shell/flashmovie.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -73,6 +75,34 @@ TEST(FlashMovie, CommandsArriveInOrderAndClicksReachButtons)
     EXPECT_EQ(commandsOf(commands).last(), QStringLiteral("PANTALLA|99"));
 }
 
+TEST(FlashMovie, AMovieHeldForPlayStaysStillUntilThen)
+{
+    TempTree tree;
+    const QString movie = movieWithCommands(tree);
+    QWidget screen;
+    screen.resize(400, 300);
+    auto *flash = new TShockNorvaleFlash(&screen);
+    flash->resize(400, 300);
+    QSignalSpy commands(flash, &TShockNorvaleFlash::FSCommand);
+    QSignalSpy shown(flash, &TShockNorvaleFlash::firstFrame);
+    screen.show();
+    flash->setAutoPlay(false);
+    flash->setMovie(movie);
+    ASSERT_TRUE(shown.wait(20000));
+    auto playing = [&] {
+        QVariant result;
+        bool done = false;
+        flash->webView()->page()->runJavaScript(QStringLiteral("window.__player.ruffle().isPlaying"),
+                                                [&](const QVariant &v) { result = v; done = true; });
+        nv::test::waitUntil([&] { return done; }, 5000);
+        return result.toBool();
+    };
+    EXPECT_FALSE(playing());
+    flash->Play();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return commands.count() == 3; }, 20000));
+    EXPECT_EQ(commandsOf(commands).last(), QStringLiteral(u"TRES|ñ"));
+}
+
 TEST(FlashMovie, MissingMovieSendsNothingAndGoneControlsStayQuiet)
 {
     TempTree tree;
@@ -97,4 +127,26 @@ TEST(FlashMovie, MissingMovieSendsNothingAndGoneControlsStayQuiet)
     delete other;
     QTest::qWait(1500);
     EXPECT_EQ(late, 0);
+}
+
+TEST(FlashMovie, ShutdownTakesTheSpareAndLeavesTakenPlayersToTheirControls)
+{
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QWidget screen;
+    auto *flash = new TShockNorvaleFlash(&screen);
+    const QPointer<QWebEngineView> taken = flash->webView();
+    TShockNorvaleFlash::warmUp();
+    ASSERT_TRUE(TShockNorvaleFlash::spareReady());
+    app->runShutdownActions();
+    EXPECT_FALSE(TShockNorvaleFlash::spareReady());
+    EXPECT_FALSE(taken.isNull());
+    delete flash; // its bridge is still its own
+    EXPECT_TRUE(taken.isNull());
+    // Later controls make their own players, and a new spare is looked after again.
+    TShockNorvaleFlash again(&screen);
+    EXPECT_NE(again.webView(), nullptr);
+    TShockNorvaleFlash::warmUp();
+    app->runShutdownActions();
+    EXPECT_FALSE(TShockNorvaleFlash::spareReady());
 }

@@ -54,7 +54,6 @@ struct Shell
         s.terminate = [this] { terminated = true; };
         s.screenSize = [screen] { return screen; };
         window = std::make_unique<T_principal>(s);
-        window->resize(1024, 768);
         window->show();
     }
     QWidget *screen() const { return window->_contenedor->ActiveForm(); }
@@ -70,7 +69,12 @@ TEST(Navigator, ContainerCentredWithHalvesTruncatedTowardZero)
     EXPECT_EQ(T_principal::containerPosition(QSize(801, 601)), QPoint(0, 0));
     Book book(false);
     Shell shell(QSize(640, 480));
+    EXPECT_EQ(shell.window->size(), QSize(640, 480));
     EXPECT_EQ(shell.window->_contenedor->geometry(), QRect(-80, -60, 800, 600));
+    // The window's real size wins once it is known (a panel, a late mode change).
+    shell.window->resize(1024, 700);
+    EXPECT_TRUE(nv::test::waitUntil(
+        [&] { return shell.window->_contenedor->geometry() == QRect(112, 50, 800, 600); }, 5000));
 }
 
 TEST(Navigator, StartUpReadsTheContentFolderAndTitle)
@@ -99,9 +103,8 @@ TEST(Navigator, LastRequestWinsAndUnknownCodesDoNothing)
     QPointer<QWidget> menu = shell.screen();
     for (int code : {1, 3, 7, 200, 256 + 1}) {
         w.ProgramarPantalla(true, 1, code);
-        QTest::qWait(30);
+        ASSERT_TRUE(nv::test::waitUntil([&] { return !w.screenTimer->isActive(); }, 5000)) << code;
         EXPECT_EQ(shell.screen(), menu.data()) << code;
-        EXPECT_FALSE(w.screenTimer->isActive()) << code;
     }
     // The shown screen requested again: a fresh form, the old one gone.
     w.ProgramarPantalla(true, 1, 2);
@@ -175,10 +178,22 @@ TEST(SingleInstance, SecondCopyActivatesTheFirstAndStaleLocksRecover)
     {
         SingleInstance first(name);
         ASSERT_TRUE(first.isFirst());
-        first.onActivate = [&] { ++activations; };
+        first.setOnActivate([&] { ++activations; });
         SingleInstance second(name);
         EXPECT_FALSE(second.isFirst());
         ASSERT_TRUE(nv::test::waitUntil([&] { return activations == 1; }, 5000));
+    }
+    {
+        // Requests that arrive while the first copy is still starting wait for its window.
+        SingleInstance first(name);
+        SingleInstance second(name);
+        SingleInstance third(name);
+        EXPECT_FALSE(third.isFirst());
+        ASSERT_TRUE(nv::test::waitUntil([&] { return first.waitingRequests() == 2; }, 5000));
+        activations = 0;
+        first.setOnActivate([&] { ++activations; });
+        EXPECT_EQ(activations, 1);
+        EXPECT_EQ(first.waitingRequests(), 0);
     }
     // A lock left by a copy that died (its pid is gone) does not block the next start.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

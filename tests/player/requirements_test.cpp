@@ -286,7 +286,20 @@ TEST(Requirements, TheRealQuestionBox)
         text = box->text();
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_FALSE(env.ask(QStringLiteral("Mensaje\r¿Pregunta?")));
+    EXPECT_FALSE(env.ask(QStringLiteral(u"Mensaje.\r\nOtra línea\r¿Pregunta?")));
     EXPECT_EQ(title, QStringLiteral(u"ATENCIÓN"));
-    EXPECT_EQ(text, QStringLiteral(u"Mensaje\n¿Pregunta?"));
+    EXPECT_EQ(text, QStringLiteral(u"Mensaje.\nOtra línea\n¿Pregunta?"));
+}
+
+TEST(Requirements, EveryLineBreakBreaksOnce)
+{
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"a\r\nb", "a\nb"}, {"a\rb", "a\nb"}, {"a\nb", "a\nb"},
+        {"a\r\n\r\nb", "a\n\nb"}, {"a\n\rb", "a\n\nb"}, {"a\r\r\nb", "a\n\nb"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(messageText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }

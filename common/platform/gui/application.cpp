@@ -2,11 +2,40 @@
 
 #include "common/platform/error.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace nv {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qt"), QStringLiteral("_"), folder))
+        installTranslator(qt);
+}
+
+Application::~Application()
+{
+    runShutdownActions();
+}
+
+void Application::runShutdownActions()
+{
+    while (!m_shutdown.empty()) {
+        const auto action = std::move(m_shutdown.back());
+        m_shutdown.pop_back();
+        action();
+    }
+}
+
+void Application::atShutdown(std::function<void()> action)
+{
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->m_shutdown.push_back(std::move(action));
+}
 
 QString Application::title()
 {

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <functional>
+#include <vector>
 
 namespace nv {
 
@@ -17,7 +18,16 @@ class Application final : public QApplication
 public:
     using ErrorBox = std::function<void(const QString &title, const QString &message)>;
 
+    // Loads Qt's Spanish translations, so the toolkit's own dialogs speak as the programs do.
     Application(int &argc, char **argv);
+    // Runs the shutdown actions, newest first, while the application is still whole.
+    ~Application() override;
+
+    // Something to release before the application goes, whether or not its event loop ran
+    // (web pages must go before the web profile the application owns).
+    static void atShutdown(std::function<void()> action);
+    // Runs them now, newest first (the destructor runs what is left).
+    void runShutdownActions();
 
     // The task bar text of the system (Application.Title).
     static QString title();
@@ -37,6 +47,7 @@ public:
 private:
     ErrorBox m_errorBox;
     bool m_terminated = false;
+    std::vector<std::function<void()>> m_shutdown;
 };
 
 // Shows an error the way the error box does, with the application title.

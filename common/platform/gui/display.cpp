@@ -29,7 +29,17 @@ QSize screenSize(Display *display)
 
 int depth(Display *display)
 {
-    return DefaultDepth(display, DefaultScreen(display));
+    // Bits per pixel, as the system counts colour depth: a 24-bit visual is stored in 32 bits.
+    const int visualDepth = DefaultDepth(display, DefaultScreen(display));
+    int bpp = visualDepth;
+    int count = 0;
+    if (XPixmapFormatValues *formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == visualDepth)
+                bpp = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    return bpp;
 }
 
 bool changeMode(Display *display, int width, int height, int bitsPerPixel)

@@ -30,8 +30,10 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *s = m_server.nextPendingConnection()) {
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                if (onActivate)
-                    onActivate();
+                if (m_onActivate)
+                    m_onActivate();
+                else
+                    ++m_waiting;
             }
         });
         return;
@@ -46,5 +48,15 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
 }
 
 SingleInstance::~SingleInstance() = default;
+
+void SingleInstance::setOnActivate(std::function<void()> handler)
+{
+    m_onActivate = std::move(handler);
+    // Several early requests all ask for the same thing: one answer does.
+    if (m_waiting > 0 && m_onActivate) {
+        m_waiting = 0;
+        m_onActivate();
+    }
+}
 
 } // namespace nv

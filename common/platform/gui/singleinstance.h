@@ -23,10 +23,14 @@ public:
 
     // True for the first copy. A later copy has asked the first to come to the front.
     bool isFirst() const { return m_first; }
-    // Called in the first copy when another copy starts.
-    std::function<void()> onActivate;
+    // Called in the first copy when another copy starts. Requests that came before a handler
+    // was set (the first copy was still starting) are answered once it is set.
+    void setOnActivate(std::function<void()> handler);
+    int waitingRequests() const { return m_waiting; }
 
 private:
+    std::function<void()> m_onActivate;
+    int m_waiting = 0;
     bool m_first = false;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
