@@ -8,13 +8,13 @@
 
 namespace nv {
 
-void playResourceSound(const QString &name)
+bool playResourceSound(const QString &name)
 {
     if (name.isEmpty())
-        return;
+        return false;
     const QString path = QStringLiteral(":/sounds/") + name + QStringLiteral(".wav");
     if (!QFile::exists(path))
-        return;
+        return false;
     // One effect per name, kept for the run: sounds repeat often and load once.
     static QHash<QString, QSoundEffect *> effects;
     QSoundEffect *&effect = effects[name];
@@ -23,6 +23,7 @@ void playResourceSound(const QString &name)
         effect->setSource(QUrl(QStringLiteral("qrc") + path));
     }
     effect->play();
+    return true;
 }
 
 } // namespace nv

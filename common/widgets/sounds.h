@@ -7,8 +7,8 @@
 namespace nv {
 
 // Plays a sound of the program's own resources by name (":/sounds/<name>.wav"), asynchronously.
-// A name the program does not hold plays nothing.
+// A name the program does not hold plays nothing; the answer says whether one started.
 using SoundPlayer = std::function<void(const QString &name)>;
-void playResourceSound(const QString &name);
+bool playResourceSound(const QString &name);
 
 } // namespace nv

@@ -67,11 +67,18 @@ TEST(Probes, FileVersionFromARealPeImage)
     const QString icon = tree.write(QStringLiteral("icon.ocx"), nv::test::buildPeImage(9, 0, 0, 0, false));
     EXPECT_EQ(VersionFichero(icon), QStringLiteral("0.0.0.0"));
 
-    // Every truncation of a valid image is read safely.
     const QByteArray image = nv::test::buildPeImage(32, 1, 2, 3);
     EXPECT_EQ(peFileVersion(image), QStringLiteral("32.1.2.3"));
-    for (qsizetype n = 0; n < image.size(); n += 7)
-        (void)peFileVersion(QByteArrayView(image).first(n));
+    // Every truncation of a valid image is read safely: the true version or none, never garbage.
+    int whole = 0;
+    for (qsizetype n = 0; n < image.size(); n += 7) {
+        const auto v = peFileVersion(QByteArrayView(image).first(n));
+        if (v) {
+            EXPECT_EQ(*v, QStringLiteral("32.1.2.3")) << n;
+            ++whole;
+        }
+    }
+    EXPECT_LT(whole, image.size() / 7); // the short ones at least have none
 }
 
 TEST(Registry, AnswersFromAFile)

@@ -202,8 +202,11 @@ TEST(Button, SoundsOnPressReleaseAndEnter)
     TNVButton plain;
     plain.SoundClick = true;
     plain.SoundClickResource = QStringLiteral("NO_SUCH_SOUND");
+    QSignalSpy clicks(&plain, &TNVButton::clicked);
     plain.show();
     QTest::mouseClick(&plain, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(playResourceSound(QStringLiteral("NO_SUCH_SOUND")));
 }
 
 TEST(ButtonDrawing, TransparentColourIsTheTopLeftPixel)

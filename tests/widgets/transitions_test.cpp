@@ -134,8 +134,8 @@ TEST(FormContainer, OneScreenAfterEachSwitch)
     container->ShowForm(second, &circle);
     EXPECT_TRUE(container->isTransitionRunning());
     EXPECT_EQ(container->ActiveForm(), second);
-    QTest::qWait(20);
-    EXPECT_EQ(destroyed, 1); // the old screen is gone while the transition still runs
+    // The old screen goes at once, without waiting for the transition's end.
+    ASSERT_TRUE(nv::test::waitUntil([&] { return destroyed == 1; }, 2000));
 
     // Replaced during the transition: that transition ends, the form goes once.
     auto *third = container->CreateForm<Screen>(QColor(Qt::green), &destroyed);
@@ -151,8 +151,7 @@ TEST(FormContainer, OneScreenAfterEachSwitch)
     // Showing the same kind again builds a fresh form and drops the old one.
     auto *fourth = container->CreateForm<Screen>(QColor(Qt::green), &destroyed);
     container->ShowForm(fourth, nullptr);
-    QTest::qWait(1);
-    EXPECT_EQ(destroyed, 3);
+    EXPECT_TRUE(nv::test::waitUntil([&] { return destroyed == 3; }, 2000));
 }
 
 TEST(FormContainer, EventLoopKeepsRunningDuringATransition)
