@@ -15,6 +15,8 @@
 
 namespace {
 
+using nv::bench::waitFor;
+
 QString chapter(QTemporaryDir &dir)
 {
     QByteArray html = "<html><head><title>Cap\xEDtulo</title></head><body>";
@@ -29,20 +31,6 @@ QString chapter(QTemporaryDir &dir)
     f.open(QIODevice::WriteOnly);
     f.write(html);
     return path;
-}
-
-bool waitFor(const std::function<bool()> &ready, int ms = 30000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ready())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return ready();
 }
 
 void BM_Load1MBToProgress100(benchmark::State &state)

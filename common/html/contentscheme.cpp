@@ -63,6 +63,12 @@ void ContentSchemeHandler::setMemoryFile(const QString &name, const QString &pat
     m_memory.insert(name.toLower() + u'/' + path.toLower(), bytes);
 }
 
+void ContentSchemeHandler::removeMemoryFile(const QString &name, const QString &path)
+{
+    QMutexLocker lock(&m_lock);
+    m_memory.remove(name.toLower() + u'/' + path.toLower());
+}
+
 QString ContentSchemeHandler::fileFor(const QUrl &url) const
 {
     const QString rootDir = root(url.host());
@@ -84,7 +90,8 @@ QString ContentSchemeHandler::fileFor(const QUrl &url) const
     // Links may not lead out of the root either.
     const QString real = QFileInfo(file).canonicalFilePath();
     const QString realRoot = QFileInfo(rootDir).canonicalFilePath();
-    if (real.isEmpty() || realRoot.isEmpty() || !real.startsWith(realRoot + u'/'))
+    if (real.isEmpty() || realRoot.isEmpty() ||
+        !real.startsWith(realRoot.endsWith(u'/') ? realRoot : realRoot + u'/'))
         return QString();
     if (!QFileInfo(real).isFile())
         return QString();

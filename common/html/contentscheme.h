@@ -32,6 +32,7 @@ public:
     QString root(const QString &name) const;
     // Serves `bytes` at nvc://<name>/<path> (in front of any file of that name).
     void setMemoryFile(const QString &name, const QString &path, const QByteArray &bytes);
+    void removeMemoryFile(const QString &name, const QString &path);
 
     // The file a URL stands for, or an empty string when it is refused or missing.
     QString fileFor(const QUrl &url) const;

@@ -21,6 +21,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -59,6 +60,8 @@ THtmlView::THtmlView(QWidget *parent)
       m_page(new ContentPage(ContentProfile::shared().profile(), m_view)), m_bridge(new Bridge(this)),
       m_rootName(QStringLiteral("v%1").arg(++g_views))
 {
+    m_page->scripts().insert(ContentProfile::helperScript(
+        QStringLiteral("nv-bridge"), QStringLiteral(":/nvhtml/bridge.js"), true)); // frames' links too
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     auto *channel = new QWebChannel(m_page);

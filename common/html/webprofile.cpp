@@ -74,16 +74,20 @@ ContentProfile::ContentProfile(QObject *parent)
     s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
 
     QWebEngineScriptCollection &scripts = *m_profile->scripts();
-    const QString channel = resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    scripts.insert(script(QStringLiteral("nv-bridge"),
-                          channel + u'\n' + resourceText(QStringLiteral(":/nvhtml/bridge.js")),
-                          QWebEngineScript::ApplicationWorld, true)); // frames' links too
     scripts.insert(script(QStringLiteral("nv-fetch"),
                           resourceText(QStringLiteral(":/nvhtml/fetchshim.js")),
                           QWebEngineScript::MainWorld, false));
 }
 
 ContentProfile::~ContentProfile() = default;
+
+QWebEngineScript ContentProfile::helperScript(const QString &name, const QString &resource, bool subFrames)
+{
+    // The channel's client goes with each helper: one client per page and world.
+    return script(name,
+                  resourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) + u'\n' + resourceText(resource),
+                  QWebEngineScript::ApplicationWorld, subFrames);
+}
 
 ContentProfile &ContentProfile::shared()
 {

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInterceptor>
 
 class QWebEngineProfile;
@@ -39,6 +40,9 @@ public:
     static ContentProfile &shared();
 
     QWebEngineProfile *profile() const { return m_profile; }
+    // A page helper from the resources, with the web channel's client, for the application world
+    // of one page (its frames too when asked).
+    static QWebEngineScript helperScript(const QString &name, const QString &resource, bool subFrames);
     ContentSchemeHandler &scheme() const { return *m_scheme; }
     const LocalOnlyInterceptor &interceptor() const { return *m_interceptor; }
 
