@@ -1,0 +1,441 @@
+// The poster editor's helper, in the application world (the document's own scripts never run).
+// It edits the document in design mode, keeps its own interface out of the markup, and reports
+// what changed to C++ as page events. Arguments arrive as JSON.
+(function () {
+    if (window.__ed || window !== window.top) return;
+    let bridge = null;
+    const queue = [];
+    function send(kind, data) {
+        if (bridge) bridge.pageEvent(kind, JSON.stringify(data || {}));
+        else queue.push([kind, data]);
+    }
+
+    const UI = 'data-nv-ui';
+    let browse = false;
+    let dirty = false;
+    let selected = null; // an element selected as a whole (a picture)
+    let overlay = null;
+    let quiet = 0; // > 0 while the helper changes the document for its own reasons
+    const sheet = new CSSStyleSheet();
+    let borders = false;
+
+    function isUi(node) {
+        for (let n = node; n; n = n.parentNode)
+            if (n.nodeType === 1 && n.hasAttribute(UI)) return true;
+        return false;
+    }
+    function body() { return document.body; }
+    function editable() { return !browse && !!body(); }
+
+    // Design borders and the selection frame live in an adopted style sheet: never in the markup.
+    function updateSheet() {
+        sheet.replaceSync(
+            (borders ? 'table, td, th { outline: 1px dotted #808080; outline-offset: -1px; }\n' : '') +
+            'img { cursor: default; }\n');
+    }
+
+    // --- selection --------------------------------------------------------------------------
+    function removeOverlay() {
+        if (overlay) { overlay.remove(); overlay = null; }
+    }
+    function placeOverlay() {
+        if (!selected || !selected.isConnected) { selected = null; removeOverlay(); return; }
+        const r = selected.getBoundingClientRect();
+        if (!overlay) {
+            overlay = document.createElement('div');
+            overlay.setAttribute(UI, '');
+            overlay.setAttribute('contenteditable', 'false');
+            overlay.style.cssText = 'position:absolute;pointer-events:none;border:1px dashed #000;z-index:2147483647;margin:0;padding:0;';
+            const handle = document.createElement('div');
+            handle.setAttribute(UI, 'handle');
+            handle.style.cssText = 'position:absolute;right:-5px;bottom:-5px;width:8px;height:8px;background:#fff;border:1px solid #000;pointer-events:auto;cursor:nwse-resize;';
+            overlay.appendChild(handle);
+            handle.addEventListener('mousedown', startResize, true);
+            document.documentElement.appendChild(overlay);
+        }
+        overlay.style.left = (r.left + window.scrollX - 1) + 'px';
+        overlay.style.top = (r.top + window.scrollY - 1) + 'px';
+        overlay.style.width = r.width + 'px';
+        overlay.style.height = r.height + 'px';
+    }
+    function selectElement(el) {
+        selected = el;
+        if (el) {
+            const range = document.createRange();
+            range.selectNode(el);
+            const sel = window.getSelection();
+            sel.removeAllRanges();
+            sel.addRange(range);
+            placeOverlay();
+        } else {
+            removeOverlay();
+        }
+        changed();
+    }
+    function startResize(e) {
+        if (!selected || browse) return;
+        e.preventDefault();
+        e.stopPropagation();
+        const el = selected;
+        const x0 = e.clientX, y0 = e.clientY;
+        const w0 = el.offsetWidth, h0 = el.offsetHeight;
+        function move(ev) {
+            const w = Math.max(8, Math.round(w0 + ev.clientX - x0));
+            const h = ev.shiftKey ? Math.max(8, Math.round(h0 + ev.clientY - y0)) : Math.max(8, Math.round(w * h0 / Math.max(1, w0)));
+            el.setAttribute('width', w);
+            el.setAttribute('height', h);
+            el.style.removeProperty('width');
+            el.style.removeProperty('height');
+            placeOverlay();
+        }
+        function up() {
+            document.removeEventListener('mousemove', move, true);
+            document.removeEventListener('mouseup', up, true);
+            changed();
+        }
+        document.addEventListener('mousemove', move, true);
+        document.addEventListener('mouseup', up, true);
+    }
+    function current() {
+        if (selected && selected.isConnected) return selected;
+        const sel = window.getSelection();
+        if (!sel || sel.rangeCount === 0) return null;
+        let n = sel.getRangeAt(0).commonAncestorContainer;
+        if (n && n.nodeType !== 1) n = n.parentNode;
+        return n;
+    }
+    function cellAtCaret() {
+        for (let n = current(); n && n !== body(); n = n.parentNode)
+            if (n.nodeType === 1 && (n.tagName === 'TD' || n.tagName === 'TH')) return n;
+        return null;
+    }
+    function caretInBody() {
+        const sel = window.getSelection();
+        if (!sel || sel.rangeCount === 0 || !body()) return false;
+        return body().contains(sel.getRangeAt(0).commonAncestorContainer);
+    }
+    function can(command) {
+        if (!editable() || !caretInBody()) return false;
+        try { return document.queryCommandEnabled(command); } catch (e) { return false; }
+    }
+
+    // --- state pushed to C++ ----------------------------------------------------------------
+    function state() {
+        // Changes made just now are counted before answering.
+        takeRecords(observer.takeRecords());
+        const el = current();
+        const real = el && !isUi(el) ? el : null;
+        return {
+            dirty: dirty,
+            browse: browse,
+            imageSelected: !!(selected && selected.isConnected && selected.tagName === 'IMG'),
+            id: real ? (real.getAttribute('id') || '') : '',
+            name: real ? (real.getAttribute('name') || '') : '',
+            tag: real ? real.tagName : '',
+            cls: real ? (real.getAttribute('class') || '') : '',
+            canInsertImage: editable() && caretInBody(),
+            canNumber: can('insertOrderedList'),
+            canBullet: can('insertUnorderedList'),
+            canIndent: can('indent'),
+            canOutdent: can('outdent')
+        };
+    }
+    let pending = false;
+    function changed() {
+        if (pending) return;
+        pending = true;
+        Promise.resolve().then(function () {
+            pending = false;
+            send('display', state());
+        });
+    }
+    function takeRecords(records) {
+        if (quiet > 0) return;
+        for (const r of records) {
+            if (isUi(r.target)) continue;
+            let onlyUi = r.type === 'childList';
+            if (onlyUi) {
+                for (const n of r.addedNodes) if (!isUi(n)) onlyUi = false;
+                for (const n of r.removedNodes) if (!isUi(n)) onlyUi = false;
+            }
+            if (onlyUi) continue;
+            if (!dirty) { dirty = true; changed(); }
+            break;
+        }
+        if (selected) placeOverlay();
+    }
+    const observer = new MutationObserver(takeRecords);
+
+    // --- markup helpers ---------------------------------------------------------------------
+    function doctype() {
+        const d = document.doctype;
+        if (!d) return '';
+        return '<!DOCTYPE ' + d.name + (d.publicId ? ' PUBLIC "' + d.publicId + '"' : '') +
+            (d.systemId ? (d.publicId ? '' : ' SYSTEM') + ' "' + d.systemId + '"' : '') + '>\r\n';
+    }
+    function documentHtml() {
+        const clone = document.documentElement.cloneNode(true);
+        clone.querySelectorAll('[' + UI + ']').forEach(function (e) { e.remove(); });
+        return doctype() + clone.outerHTML;
+    }
+    // A list made inside a paragraph is moved out of it, splitting the paragraph, so the markup
+    // stays valid.
+    function mendLists() {
+        quiet++;
+        try {
+            document.querySelectorAll('p > ol, p > ul').forEach(function (list) {
+                const p = list.parentNode;
+                const after = p.cloneNode(false);
+                while (list.nextSibling) after.appendChild(list.nextSibling);
+                p.parentNode.insertBefore(list, p.nextSibling);
+                if (after.childNodes.length) p.parentNode.insertBefore(after, list.nextSibling);
+                if (!p.textContent.trim() && !p.querySelector('img,table,br')) p.remove();
+            });
+        } finally { quiet--; }
+    }
+    function textPosition(n) {
+        const walker = document.createTreeWalker(body(), NodeFilter.SHOW_TEXT);
+        let left = n;
+        let last = null;
+        for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+            if (isUi(t)) continue;
+            if (left <= t.data.length) return [t, left];
+            left -= t.data.length;
+            last = t;
+        }
+        return last ? [last, last.data.length] : [body(), 0];
+    }
+    function exec(command, value) {
+        if (!editable()) return false;
+        const ok = document.execCommand(command, false, value === undefined ? null : value);
+        if (command === 'insertOrderedList' || command === 'insertUnorderedList' ||
+            command === 'indent' || command === 'outdent') {
+            const before = dirty;
+            mendLists();
+            dirty = before || ok;
+        }
+        if (ok && !dirty) { dirty = true; }
+        changed();
+        return ok;
+    }
+
+    window.__ed = {
+        ready: function () { return !!body(); },
+        state: state,
+        html: documentHtml,
+        setBrowse: function (on) {
+            browse = !!on;
+            document.designMode = browse ? 'off' : 'on';
+            if (browse) selectElement(null);
+            changed();
+            return browse;
+        },
+        setBorders: function (on) { borders = !!on; updateSheet(); return borders; },
+        clearDirty: function () { dirty = false; changed(); return true; },
+        moveCaret: function (n) {
+            if (!body()) return false;
+            selected = null; removeOverlay();
+            const p = textPosition(Math.max(0, n));
+            const range = document.createRange();
+            range.setStart(p[0], p[1]);
+            range.collapse(true);
+            const sel = window.getSelection();
+            sel.removeAllRanges();
+            sel.addRange(range);
+            changed();
+            return true;
+        },
+        imageSources: function () {
+            return Array.from(document.images).filter(function (i) { return !isUi(i); })
+                .map(function (i) { return i.getAttribute('src') || ''; });
+        },
+        backgroundColor: function () { return body() ? (body().getAttribute('bgcolor') || '') : ''; },
+        setBackgroundColor: function (c) {
+            if (!body()) return false;
+            if (body().getAttribute('bgcolor') !== c) body().setAttribute('bgcolor', c);
+            return true;
+        },
+        bodyBackground: function () { return body() ? (body().getAttribute('background') || '') : ''; },
+        setBodyBackground: function (v) {
+            if (!body()) return false;
+            if ((body().getAttribute('background') || '') === v) return false;
+            if (v) body().setAttribute('background', v); else body().removeAttribute('background');
+            return true;
+        },
+        selectedOuterHtml: function () {
+            const el = current();
+            return el && !isUi(el) ? el.outerHTML : '';
+        },
+        setSelectedOuterHtml: function (html) {
+            const el = current();
+            if (!el || isUi(el) || !editable()) return false;
+            if (['BODY', 'TD', 'TH', 'TR', 'HTML', 'HEAD'].indexOf(el.tagName) >= 0) return false;
+            if (el.outerHTML === html) return false;
+            const wasSelected = el === selected;
+            const parent = el.parentNode, next = el.nextSibling;
+            el.outerHTML = html;
+            const now = next ? next.previousSibling : parent.lastChild;
+            if (wasSelected) selectElement(now && now.nodeType === 1 ? now : null);
+            changed();
+            return true;
+        },
+        insertHtml: function (html) {
+            if (!editable()) return false;
+            if (selected && selected.isConnected) {
+                const range = document.createRange();
+                range.selectNode(selected);
+                const sel = window.getSelection();
+                sel.removeAllRanges();
+                sel.addRange(range);
+                selected = null;
+                removeOverlay();
+            } else if (!caretInBody()) {
+                const range = document.createRange();
+                range.selectNodeContents(body());
+                range.collapse(false);
+                window.getSelection().removeAllRanges();
+                window.getSelection().addRange(range);
+            }
+            return exec('insertHTML', html);
+        },
+        command: function (args) { return exec(args.name, args.value); },
+        queryCommand: function (name) {
+            try { return document.queryCommandState(name); } catch (e) { return false; }
+        },
+        fontOfSelection: function () {
+            const el = current();
+            if (!el) return {};
+            const s = getComputedStyle(el);
+            return {
+                family: s.fontFamily.split(',')[0].replace(/["']/g, '').trim(),
+                sizePx: parseFloat(s.fontSize) || 0,
+                color: s.color,
+                bold: document.queryCommandState('bold'),
+                italic: document.queryCommandState('italic'),
+                underline: document.queryCommandState('underline')
+            };
+        },
+        // Font, size in points, colour and the three styles for the selection.
+        applyFont: function (f) {
+            if (!editable()) return false;
+            const toggles = { bold: 'bold', italic: 'italic', underline: 'underline' };
+            for (const k in toggles)
+                if (f[k] !== undefined && document.queryCommandState(toggles[k]) !== !!f[k])
+                    document.execCommand(toggles[k]);
+            if (f.family) document.execCommand('fontName', false, f.family);
+            if (f.color) document.execCommand('foreColor', false, f.color);
+            if (f.sizePt) {
+                document.execCommand('fontSize', false, '7');
+                quiet++;
+                try {
+                    document.querySelectorAll('font[size="7"]').forEach(function (font) {
+                        font.removeAttribute('size');
+                        font.style.fontSize = f.sizePt + 'pt';
+                    });
+                } finally { quiet--; }
+            }
+            dirty = true;
+            changed();
+            return true;
+        },
+        cellAttributes: function () {
+            const cell = cellAtCaret();
+            if (!cell) return null;
+            const out = {};
+            for (const a of cell.attributes) out[a.name] = a.value;
+            return out;
+        },
+        setCellAttributes: function (attrs) {
+            const cell = cellAtCaret();
+            if (!cell || !editable()) return false;
+            for (const k in attrs) {
+                if (attrs[k] === null || attrs[k] === '') cell.removeAttribute(k);
+                else cell.setAttribute(k, attrs[k]);
+            }
+            changed();
+            return true;
+        },
+        selectElementAt: function (x, y) {
+            const el = document.elementFromPoint(x, y);
+            selectElement(el && el.tagName === 'IMG' && !isUi(el) ? el : null);
+            return !!selected;
+        }
+    };
+
+    function install() {
+        if (!document.documentElement) return;
+        try {
+            document.adoptedStyleSheets = [sheet];
+            updateSheet();
+        } catch (e) {
+            send('error', { message: 'style sheet: ' + e });
+        }
+        observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+        document.addEventListener('selectionchange', function () {
+            if (selected) {
+                const sel = window.getSelection();
+                if (!sel || sel.rangeCount === 0 || !sel.getRangeAt(0).intersectsNode(selected)) {
+                    selected = null;
+                    removeOverlay();
+                }
+            }
+            changed();
+        });
+        document.addEventListener('mousedown', function (e) {
+            if (isUi(e.target)) return;
+            send('mousedown', { x: e.clientX, y: e.clientY, button: e.button });
+            if (e.target && e.target.tagName === 'IMG' && !browse) {
+                e.preventDefault();
+                selectElement(e.target);
+            } else if (selected) {
+                selected = null;
+                removeOverlay();
+            }
+        }, true);
+        document.addEventListener('dblclick', function (e) {
+            send('dblclick', { x: e.clientX, y: e.clientY, tag: e.target && e.target.tagName || '' });
+        }, true);
+        // Links never navigate the editing area.
+        document.addEventListener('click', function (e) {
+            const a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+            if (a) e.preventDefault();
+        }, true);
+        // Enter breaks the line; it does not start a paragraph.
+        document.addEventListener('keydown', function (e) {
+            if (e.key === 'Enter' && !e.shiftKey && !e.ctrlKey && !e.altKey && editable()) {
+                e.preventDefault();
+                document.execCommand('insertLineBreak');
+            } else if ((e.key === 'Delete' || e.key === 'Backspace') && selected && editable()) {
+                e.preventDefault();
+                const el = selected;
+                selected = null;
+                removeOverlay();
+                el.remove();
+                changed();
+            }
+        }, true);
+        document.addEventListener('contextmenu', function (e) {
+            e.preventDefault();
+            send('contextmenu', { x: e.clientX, y: e.clientY });
+        }, true);
+        window.addEventListener('scroll', function () { if (selected) placeOverlay(); });
+        window.addEventListener('resize', function () { if (selected) placeOverlay(); });
+        document.addEventListener('keyup', changed);
+        document.addEventListener('mouseup', changed);
+    }
+    function guarded() {
+        try { install(); } catch (e) { send('error', { message: String(e) }); }
+    }
+    if (document.documentElement) guarded();
+    else document.addEventListener('readystatechange', guarded, { once: true });
+
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.nvEditor;
+        queue.splice(0).forEach(function (q) { send(q[0], q[1]); });
+    });
+    document.addEventListener('DOMContentLoaded', function () {
+        document.designMode = browse ? 'off' : 'on';
+        dirty = false;
+        send('loaded', state());
+    });
+})();

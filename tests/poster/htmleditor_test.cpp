@@ -1,0 +1,281 @@
+#include "common/html/webprofile.h"
+#include "poster/core/gui/htmleditor.h"
+#include "tests/support/fixtures.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::poster;
+using nv::test::TempTree;
+
+namespace {
+
+// An editor on screen with a document loaded.
+struct Editing
+{
+    THtmlEditor editor;
+    explicit Editing(const QString &html = QString())
+    {
+        editor.resize(800, 600);
+        editor.show();
+        EXPECT_TRUE(nv::test::waitUntil([&] { return !editor.IsBusy(); }, 20000));
+        if (!html.isNull())
+            load(html);
+    }
+    void load(const QString &html)
+    {
+        editor.SetDocumentHtml(html);
+        EXPECT_TRUE(editor.waitUntilLoaded());
+    }
+    // Runs script in the page beside the editor's helper (the document's own world runs nothing).
+    QVariant page(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        editor.view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+            result = v;
+            done = true;
+        });
+        nv::test::waitUntil([&] { return done; }, 10000);
+        return result;
+    }
+    // Selects the text of the element with that id, as a reader would with the mouse.
+    void selectText(const char *id)
+    {
+        page(QStringLiteral("(function(){ const r = document.createRange();"
+                                 " r.selectNodeContents(document.getElementById('%1'));"
+                                 " const s = getSelection(); s.removeAllRanges(); s.addRange(r); return 1; })()")
+                      .arg(QString::fromLatin1(id)));
+    }
+    QString body()
+    {
+        const QString html = editor.GetDocumentHtml();
+        const qsizetype from = html.indexOf(QStringLiteral("<body"));
+        const qsizetype start = html.indexOf(u'>', from) + 1;
+        return html.mid(start, html.lastIndexOf(QStringLiteral("</body>")) - start);
+    }
+};
+
+} // namespace
+
+TEST(HtmlEditor, OperationsLeaveTheExpectedMarkup)
+{
+    const struct
+    {
+        const char *name;
+        const char *body;
+        const char *select; // id whose text is selected, or "" for the caret at the start
+        std::function<void(THtmlEditor &)> operation;
+        const char *expected; // a regular expression over the body's markup
+    } cases[] = {
+        {"numbering_in_a_paragraph", "<p id='a'>uno</p>", "a", [](THtmlEditor &e) { e.ToggleNumbering(); },
+         "^<ol><li>uno(<br>)?</li></ol>$"},
+        {"bullets_in_a_paragraph", "<p id='a'>uno</p>", "a", [](THtmlEditor &e) { e.ToggleBullets(); },
+         "^<ul><li>uno(<br>)?</li></ul>$"},
+        {"bullets_off_again", "<ul><li id='a'>uno</li></ul>", "a", [](THtmlEditor &e) { e.ToggleBullets(); },
+         "^(<p>)?uno(<br>)?(</p>)?$"},
+        {"centre", "<p id='a'>uno</p>", "a", [](THtmlEditor &e) { e.Justify(2); },
+         "^<p id=\"a\" style=\"text-align: center;\">uno</p>$"},
+        {"full", "<p id='a'>uno</p>", "a", [](THtmlEditor &e) { e.Justify(4); },
+         "^<p id=\"a\" style=\"text-align: justify;\">uno</p>$"},
+        {"indent", "<p id='a'>uno</p>", "a", [](THtmlEditor &e) { e.Indent(); },
+         "^<blockquote style=\"margin: 0 0 0 40px; border: none; padding: 0px;\"><p id=\"a\">uno</p></blockquote>$"},
+        {"text_background", "<p id='a'>uno</p>", "a",
+         [](THtmlEditor &e) { e.SetTextBackColor(QColor(255, 255, 0)); },
+         "^<p id=\"a\"><span style=\"background-color: (rgb\\(255, 255, 0\\)|yellow);\">uno</span></p>$"},
+        {"insert_at_the_caret", "<p id='a'>uno</p>", "", [](THtmlEditor &e) { e.InsertHtml(QStringLiteral("<b>X</b>")); },
+         "^<p id=\"a\"><b>X</b>uno</p>$"},
+        {"replace_an_element", "<p id='a'>uno</p><p id='b'>dos</p>", "b",
+         [](THtmlEditor &e) { e.SetSelectedOuterHtml(QStringLiteral("<h2>tres</h2>")); },
+         "^<p id=\"a\">uno</p><h2>tres</h2>$"},
+        {"cells_are_never_replaced", "<table><tbody><tr><td id='c'>x</td></tr></tbody></table>", "c",
+         [](THtmlEditor &e) { e.SetSelectedOuterHtml(QStringLiteral("<p>y</p>")); },
+         "^<table><tbody><tr><td id=\"c\">x</td></tr></tbody></table>$"},
+        {"font_in_points", "<p id='a'>uno</p>", "a",
+         [](THtmlEditor &e) {
+             THtmlEditor::FontChoice f;
+             f.family = QStringLiteral("Courier New");
+             f.sizePt = 18;
+             f.bold = true;
+             e.ApplyFont(f);
+         },
+         "^<p id=\"a\">(<b>)?<font face=\"Courier New\" style=\"font-size: 18pt;\">(<b>)?uno(</b>)?</font>(</b>)?</p>$"},
+    };
+    Editing ed;
+    for (const auto &c : cases) {
+        ed.load(QStringLiteral("<!DOCTYPE html><html><head></head><body>") + QString::fromLatin1(c.body) +
+                QStringLiteral("</body></html>"));
+        if (*c.select)
+            ed.selectText(c.select);
+        else
+            ed.editor.MoveCaret(0);
+        c.operation(ed.editor);
+        const QString body = ed.body();
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.expected)).match(body).hasMatch())
+            << c.name << ": " << body.toStdString();
+        // A list never ends up inside a paragraph.
+        EXPECT_FALSE(body.contains(QRegularExpression(QStringLiteral("<p[^>]*>\\s*<[ou]l")))) << c.name;
+    }
+}
+
+TEST(HtmlEditor, DocumentRoundTripKeepsTheDoctypeAndNothingOfTheEditors)
+{
+    const QString doc = QStringLiteral(
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n"
+        "<html><head><title>Póster</title></head><body bgcolor=\"#ffeecc\"><p id=\"t\">Año 2 € ≈ 3 Ω</p>"
+        "<img id=\"i\" src=\"a.png\" width=\"10\" height=\"10\"></body></html>");
+    Editing ed(doc);
+    ed.editor.setShowBorders(true);
+    const QString html = ed.editor.GetDocumentHtml();
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html>")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral(u"Año 2 € ≈ 3 Ω"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("data-nv-ui")));
+    EXPECT_FALSE(html.contains(QStringLiteral("contenteditable")));
+    EXPECT_FALSE(html.contains(QStringLiteral("outline")));
+    EXPECT_FALSE(ed.editor.IsDirty());
+    EXPECT_EQ(ed.editor.GetBackgroundColor(), QColor(0xff, 0xee, 0xcc));
+    EXPECT_EQ(ed.editor.ImageSources(), QStringList(QStringLiteral("a.png")));
+}
+
+TEST(HtmlEditor, DirtyBrowseModeAndQueries)
+{
+    Editing ed(QStringLiteral("<html><body><p id='a' class='c' name='n'>uno</p>"
+                              "<table><tr><td id='cell' align='left'>x</td></tr></table></body></html>"));
+    EXPECT_FALSE(ed.editor.IsDirty());
+    ed.selectText("a");
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ed.editor.SelectedElementId() == u"a"; }, 5000));
+    EXPECT_EQ(ed.editor.SelectedElementTag(), QStringLiteral("P"));
+    EXPECT_EQ(ed.editor.SelectedElementClass(), QStringLiteral("c"));
+    EXPECT_TRUE(ed.editor.CanNumber());
+    EXPECT_TRUE(ed.editor.CanInsertImage());
+    EXPECT_FALSE(ed.editor.IsImageSelected());
+    QVariantMap attrs;
+    EXPECT_FALSE(ed.editor.GetCellAttributes(attrs));
+
+    ed.selectText("cell");
+    ASSERT_TRUE(ed.editor.GetCellAttributes(attrs));
+    EXPECT_EQ(attrs.value(QStringLiteral("align")).toString(), QStringLiteral("left"));
+    EXPECT_TRUE(ed.editor.SetCellAttributes({{QStringLiteral("align"), QStringLiteral("right")}}));
+    EXPECT_TRUE(ed.body().contains(QStringLiteral("<td id=\"cell\" align=\"right\">")));
+    EXPECT_TRUE(ed.editor.IsDirty());
+
+    // Browse mode: read-only, and editing operations are refused.
+    ed.load(QStringLiteral("<html><body><p id='a'>uno</p></body></html>"));
+    ed.editor.setBrowseMode(true);
+    ed.selectText("a");
+    ed.editor.InsertHtml(QStringLiteral("<b>no</b>"));
+    ed.editor.ToggleNumbering();
+    ed.editor.SetBodyBackground(QStringLiteral("fondo.jpg"));
+    EXPECT_EQ(ed.body(), QStringLiteral("<p id=\"a\">uno</p>"));
+    EXPECT_FALSE(ed.editor.IsDirty());
+    EXPECT_FALSE(ed.editor.CanNumber());
+    EXPECT_EQ(ed.page(QStringLiteral("document.designMode")).toString(), QStringLiteral("off"));
+    // The mode belongs to the editor: a new document is read-only too.
+    ed.load(QStringLiteral("<html><body><p>dos</p></body></html>"));
+    EXPECT_EQ(ed.page(QStringLiteral("document.designMode")).toString(), QStringLiteral("off"));
+    ed.editor.setBrowseMode(false);
+    EXPECT_EQ(ed.page(QStringLiteral("document.designMode")).toString(), QStringLiteral("on"));
+}
+
+TEST(HtmlEditor, BackgroundPictureAndColour)
+{
+    Editing ed(QStringLiteral("<html><body><p>x</p></body></html>"));
+    EXPECT_EQ(ed.editor.GetBodyBackground(), QString());
+    ed.editor.SetBodyBackground(QStringLiteral("/fondos/azul.jpg"));
+    EXPECT_EQ(ed.editor.GetBodyBackground(), QStringLiteral("/fondos/azul.jpg"));
+    ed.editor.SetBackgroundColor(QColor(0, 0, 255));
+    EXPECT_EQ(ed.editor.GetBackgroundColor(), QColor(0, 0, 255));
+    ed.editor.SetBodyBackground(QString());
+    EXPECT_FALSE(ed.editor.GetDocumentHtml().contains(QStringLiteral("background=")));
+}
+
+TEST(HtmlEditor, EnterBreaksTheLineAndPicturesSelectAsElements)
+{
+    TempTree tree;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    red.save(tree.path(QStringLiteral("Foto.PNG")));
+    Editing ed(QStringLiteral("<html><body style='margin:0'><p id='a' style='margin:0'>uno</p>"
+                              "<img id='i' src='%1' width='40' height='30'></body></html>")
+                   .arg(tree.path(QStringLiteral("FOTO.png"))));
+    ed.editor.MoveCaret(2);
+    QTest::keyClick(ed.editor.view()->focusProxy(), Qt::Key_Return);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ed.body().contains(QStringLiteral("<br>")); }, 5000));
+    EXPECT_TRUE(ed.body().startsWith(QStringLiteral("<p id=\"a\" style=\"margin:0\">un<br>o</p>")))
+        << ed.body().toStdString();
+
+    // The picture's path differs in letter case from the file: it shows all the same.
+    EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('i').naturalWidth")).toInt(), 40);
+    // A click selects it whole; the selection is the element.
+    const QVariantMap r = ed.page(QStringLiteral(
+        "(function(){ const b = document.getElementById('i').getBoundingClientRect(); return {x: b.x + 5, y: b.y + 5}; })()")).toMap();
+    QTest::mouseClick(ed.editor.view()->focusProxy(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt()));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ed.editor.IsImageSelected(); }, 5000));
+    EXPECT_EQ(ed.editor.SelectedElementId(), QStringLiteral("i"));
+    EXPECT_TRUE(ed.editor.GetSelectedOuterHtml().startsWith(QStringLiteral("<img id=\"i\"")));
+    // Inserting replaces the selected picture.
+    ed.editor.InsertHtml(QStringLiteral("<img id='j' src='otra.png'>"));
+    EXPECT_FALSE(ed.body().contains(QStringLiteral("id=\"i\"")));
+    EXPECT_TRUE(ed.body().contains(QStringLiteral("id=\"j\"")));
+}
+
+TEST(HtmlEditor, DocumentsFromOthersRunNothingAndReachNothing)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int hits = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        ++hits;
+        delete server.nextPendingConnection();
+    });
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    Editing ed(QStringLiteral("<html><head><script>document.title = 'ran';</script>"
+                              "<link rel='stylesheet' href='%1/s.css'></head>"
+                              "<body onload=\"document.title='onload'\"><img src='%1/i.png' onerror=\"document.title='err'\">"
+                              "<a id='l' href='%1/nav'>enlace</a></body></html>")
+                   .arg(base));
+    EXPECT_EQ(ed.page(QStringLiteral("document.title")).toString(), QString());
+    ed.editor.setBrowseMode(true);
+    const QUrl before = ed.editor.view()->url();
+    ed.page(QStringLiteral("document.getElementById('l').click(), 1"));
+    EXPECT_TRUE(nv::test::waitUntil([&] { return ed.editor.view()->url() == before && !ed.editor.IsBusy(); }, 2000));
+    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(ed.editor.view()->url(), before);
+}
+
+TEST(HtmlEditor, LoadsFilesAndLargeDocuments)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("Temp/~muf.htm"), "<html><body><p>Espa\xF1ol</p><img src='pic.png'></body></html>");
+    QImage blue(20, 10, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    blue.save(tree.path(QStringLiteral("Temp/pic.png")));
+    Editing ed;
+    ed.editor.LoadDocument(tree.path() + QStringLiteral("\\TEMP\\~MUF.HTM"));
+    ASSERT_TRUE(ed.editor.waitUntilLoaded());
+    EXPECT_TRUE(ed.body().contains(QStringLiteral(u"Español")));
+    EXPECT_EQ(ed.page(QStringLiteral("document.images[0].naturalWidth")).toInt(), 20);
+    EXPECT_THROW(ed.editor.LoadDocument(tree.path(QStringLiteral("nada.htm"))), std::exception);
+
+    // Over the 2 MB a data URL can carry.
+    QString big = QStringLiteral("<html><body>");
+    for (int i = 0; i < 60000; ++i)
+        big += QStringLiteral("<p>Párrafo %1 del póster</p>").arg(i);
+    big += QStringLiteral("</body></html>");
+    ed.load(big);
+    const QString back = ed.editor.GetDocumentHtml();
+    EXPECT_TRUE(back.contains(QStringLiteral(u"Párrafo 59999 del póster")));
+}
+
