@@ -105,6 +105,9 @@ public:
     QString SoundMouseInResource;
     void setSoundPlayer(SoundPlayer player) { m_sound = std::move(player); }
 
+    // The click handler runs as for a click with the mouse (the state stays as it is).
+    void Click() { Q_EMIT clicked(); }
+
     bool isPressed() const { return m_pressed; }
     bool isInside() const { return m_inside; }
 

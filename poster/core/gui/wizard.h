@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace nv {
+class TNVButton;
+}
+
+namespace nv::poster {
+
+class TMuralisFile;
+
+// The title or authors as a poster stores them: the memo's lines joined by CR LF, the text
+// escaped for HTML, then its first line break (only the first) turned into "<br>".
+QString WizardHtml(const QString &memoText);
+
+// "Asistente para la creación de Pósters": format, theme, title and authors; "Finalizar" makes
+// "Temp\~SinNombre.muf" below AppPath from the chosen theme's template.
+class TdlgWizard final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgWizard)
+
+public:
+    explicit TdlgWizard(QWidget *parent = nullptr);
+    ~TdlgWizard() override;
+
+    QStackedWidget *paginas;
+    QLabel *lblPagina; // the current page's caption
+    QRadioButton *rdbVertical;
+    QRadioButton *rdbHorizontal;
+    std::array<TNVButton *, 6> btnTema{};
+    QPlainTextEdit *memoTitulo;
+    QPlainTextEdit *memoAutores;
+    QPushButton *btnCancelar;
+    QPushButton *btnAnterior;
+    QPushButton *btnSiguiente;
+    QPushButton *btnFinalizar;
+
+    QString FormatFolder;
+    QString ThemeName;
+    std::unique_ptr<TMuralisFile> NewPoster;
+
+    void FormCreate();
+    void paginasPageChanged();
+    void btnAnteriorClick();
+    void btnSiguienteClick();
+    void btnTema1Click();
+    void btnFinalizarClick();
+    void setPage(int index);
+
+private:
+    void fillThemes();
+};
+
+// Shows the wizard; the new poster when it closed with "Finalizar", otherwise nothing.
+std::unique_ptr<TMuralisFile> RunNewPosterWizard(QWidget *parent);
+
+// The picture of the two formats on the first page, drawn here.
+QPixmap formatsPicture();
+
+} // namespace nv::poster
