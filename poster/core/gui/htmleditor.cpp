@@ -357,6 +357,12 @@ bool THtmlEditor::IsDirty() const
     return hasDocument() && m_state.value(QStringLiteral("dirty")).toBool();
 }
 
+void THtmlEditor::clearDirty()
+{
+    call(QStringLiteral("__ed.clearDirty()"));
+    Q_EMIT OnDisplayChanged();
+}
+
 void THtmlEditor::MoveCaret(int n)
 {
     call(QStringLiteral("__ed.moveCaret(%1)").arg(n));

@@ -42,6 +42,8 @@ public:
     // Loads a file (any letter case, either separator); relative names resolve beside it.
     void LoadDocument(const QString &file);
     bool IsDirty() const;
+    // The document as it is now counts as unchanged (after it was saved).
+    void clearDirty();
     bool IsBusy() const { return m_busy; }
     // Seconds a document may take to load before the load is abandoned with an error.
     int Timeout = 30;

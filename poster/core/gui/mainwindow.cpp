@@ -1,0 +1,817 @@
+#include "poster/core/gui/mainwindow.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/inifile.h"
+#include "common/platform/paths.h"
+#include "common/text/codepage.h"
+#include "common/widgets/nvbutton.h"
+#include "poster/core/globals.h"
+#include "poster/core/gui/htmleditor.h"
+#include "poster/core/gui/thumblist.h"
+#include "poster/core/muralisfile.h"
+#include "poster/core/templates.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace nv::poster {
+
+namespace {
+
+const QColor kDeepBlue(20, 40, 90);
+const QColor kPanelBlue(214, 224, 242);
+
+// Toolbar and tool column pictures, drawn here: a pictogram on a transparent square.
+QPixmap pictogram(const QString &kind, int size = 24)
+{
+    QPixmap pix(size, size);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kDeepBlue, 1.5));
+    const QRectF r(3, 3, size - 6, size - 6);
+    if (kind == u"nuevo") {
+        QPainterPath page;
+        page.moveTo(r.left() + 2, r.top());
+        page.lineTo(r.right() - 5, r.top());
+        page.lineTo(r.right() - 1, r.top() + 4);
+        page.lineTo(r.right() - 1, r.bottom());
+        page.lineTo(r.left() + 2, r.bottom());
+        page.closeSubpath();
+        p.setBrush(Qt::white);
+        p.drawPath(page);
+    } else if (kind == u"abrir") {
+        p.setBrush(QColor(240, 200, 90));
+        p.drawRect(QRectF(r.left(), r.top() + 5, r.width(), r.height() - 5));
+        p.drawRect(QRectF(r.left(), r.top() + 2, r.width() / 2, 3));
+    } else if (kind == u"guardar") {
+        p.setBrush(QColor(70, 100, 170));
+        p.drawRect(r);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(r.left() + 4, r.top(), r.width() - 8, r.height() / 2 - 1));
+    } else if (kind == u"imprimir") {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(r.left() + 4, r.top(), r.width() - 8, 7));
+        p.setBrush(QColor(170, 170, 185));
+        p.drawRect(QRectF(r.left(), r.top() + 7, r.width(), 9));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(r.left() + 4, r.top() + 13, r.width() - 8, r.height() - 13));
+    } else if (kind == u"enviar") {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(r.left(), r.top() + 3, r.width(), r.height() - 6));
+        p.drawLine(QPointF(r.left(), r.top() + 3), QPointF(r.center().x(), r.center().y() + 2));
+        p.drawLine(QPointF(r.right(), r.top() + 3), QPointF(r.center().x(), r.center().y() + 2));
+    } else if (kind == u"imagen") {
+        p.setBrush(QColor(200, 225, 250));
+        p.drawRect(r);
+        p.setBrush(QColor(60, 140, 60));
+        p.drawPolygon(QPolygonF({QPointF(r.left(), r.bottom()), QPointF(r.left() + 6, r.top() + 8),
+                                 QPointF(r.left() + 11, r.bottom())}));
+        p.setBrush(QColor(240, 200, 60));
+        p.drawEllipse(QPointF(r.right() - 4, r.top() + 4), 2.5, 2.5);
+    } else if (kind == u"grafico") {
+        p.setBrush(QColor(70, 100, 170));
+        p.drawRect(QRectF(r.left() + 1, r.top() + 9, 4, r.height() - 9));
+        p.setBrush(QColor(200, 80, 60));
+        p.drawRect(QRectF(r.left() + 7, r.top() + 3, 4, r.height() - 3));
+        p.setBrush(QColor(60, 140, 60));
+        p.drawRect(QRectF(r.left() + 13, r.top() + 6, 4, r.height() - 6));
+    } else if (kind == u"tabla") {
+        p.setBrush(Qt::white);
+        p.drawRect(r);
+        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+    } else if (kind == u"colortexto" || kind == u"colorfondo") {
+        if (kind == u"colorfondo") {
+            p.setBrush(QColor(255, 240, 80));
+            p.setPen(Qt::NoPen);
+            p.drawRect(QRectF(r.left(), r.top() + 2, r.width(), r.height() - 6));
+            p.setPen(QPen(kDeepBlue, 1.5));
+        }
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(r.left(), r.top() - 2, r.width(), r.height() - 2), Qt::AlignCenter, QStringLiteral("A"));
+        p.fillRect(QRectF(r.left(), r.bottom() - 3, r.width(), 3), QColor(200, 30, 30));
+    } else if (kind == u"numeros" || kind == u"vinetas") {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(7);
+        p.setFont(f);
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = r.top() + 2 + i * 6;
+            if (kind == u"numeros")
+                p.drawText(QPointF(r.left(), y + 4), QString::number(i + 1));
+            else
+                p.drawEllipse(QPointF(r.left() + 2, y + 1.5), 1.5, 1.5);
+            p.drawLine(QPointF(r.left() + 7, y + 1.5), QPointF(r.right(), y + 1.5));
+        }
+    } else if (kind == u"sangria" || kind == u"menossangria") {
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = r.top() + 2 + i * 4.5;
+            p.drawLine(QPointF(i == 0 || i == 3 ? r.left() : r.left() + 8, y), QPointF(r.right(), y));
+        }
+        const bool in = kind == u"sangria";
+        const qreal x = r.left() + (in ? 1 : 6);
+        p.drawLine(QPointF(x, r.center().y() - 2), QPointF(x + (in ? 4 : -4), r.center().y()));
+        p.drawLine(QPointF(x + (in ? 4 : -4), r.center().y()), QPointF(x, r.center().y() + 2));
+    } else if (kind == u"alinear" || kind == u"vertical") {
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = r.top() + 2 + i * 4.5;
+            const qreal w = i % 2 ? r.width() * 0.6 : r.width();
+            p.drawLine(QPointF(r.center().x() - w / 2, y), QPointF(r.center().x() + w / 2, y));
+        }
+        if (kind == u"vertical")
+            p.drawLine(QPointF(r.right(), r.top()), QPointF(r.right(), r.bottom()));
+    } else if (kind == u"rejilla") {
+        p.setPen(QPen(kDeepBlue, 1, Qt::DotLine));
+        for (int i = 0; i <= 3; ++i) {
+            p.drawLine(QPointF(r.left() + i * r.width() / 3, r.top()), QPointF(r.left() + i * r.width() / 3, r.bottom()));
+            p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 3), QPointF(r.right(), r.top() + i * r.height() / 3));
+        }
+    }
+    return pix;
+}
+
+TNVButton *toolButton(QWidget *parent, const QString &name, const QString &hint, const QString &picture, int size)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(name);
+    b->setFixedSize(size, size);
+    if (!picture.isEmpty())
+        b->setBitmap(pictogram(picture));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+int defaultMensaje(QWidget *parent, const QString &text, bool withCancel)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral(u"Atención"), text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral(u"Sí"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    QPushButton *cancel = withCancel ? box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(yes);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return mrYes;
+    if (cancel && (box.clickedButton() == cancel || !box.clickedButton()))
+        return mrCancel;
+    return mrNo;
+}
+
+} // namespace
+
+// --- side channel --------------------------------------------------------------------------
+
+TCollapsiblePanel::TCollapsiblePanel(const QString &caption, QWidget *content, QWidget *parent)
+    : QWidget(parent), m_bar(new QPushButton(caption, this)), m_content(content)
+{
+    m_bar->setFixedHeight(closedHeight());
+    m_bar->setStyleSheet(QStringLiteral(
+        "QPushButton { background: rgb(20,40,90); color: white; border: 0; text-align: left;"
+        " padding-left: 6px; font: bold 11px Tahoma; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_content, 1);
+    m_content->hide();
+    setFixedHeight(closedHeight());
+    connect(m_bar, &QPushButton::clicked, this, [this] {
+        if (m_open)
+            pushClosed();
+        else
+            popOpen();
+    });
+}
+
+int TCollapsiblePanel::closedHeight()
+{
+    return 22;
+}
+
+void TCollapsiblePanel::popOpen()
+{
+    m_open = true;
+    m_content->show();
+    Q_EMIT popped(this);
+}
+
+void TCollapsiblePanel::pushClosed()
+{
+    m_open = false;
+    m_content->hide();
+    setFixedHeight(closedHeight());
+}
+
+TSideChannel::TSideChannel(QWidget *parent)
+    : QWidget(parent), m_stack(new QWidget(this)), m_sideBar(new QPushButton(this))
+{
+    m_sideBar->setFixedWidth(10);
+    m_sideBar->setToolTip(QStringLiteral(u"Paneles de diseño"));
+    m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: rgb(20,40,90); border: 0; }"));
+    auto *stack = new QVBoxLayout(m_stack);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    stack->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sideBar);
+    layout->addWidget(m_stack, 1);
+    m_stack->hide();
+    setFixedWidth(10);
+    connect(m_sideBar, &QPushButton::clicked, this, &TSideChannel::open);
+}
+
+void TSideChannel::addPanel(TCollapsiblePanel *panel)
+{
+    auto *stack = static_cast<QVBoxLayout *>(m_stack->layout());
+    stack->insertWidget(stack->count() - 1, panel);
+    m_panels << panel;
+}
+
+void TSideChannel::open()
+{
+    if (m_open)
+        return;
+    m_open = true; // and kept open
+    m_stack->show();
+    setFixedWidth(174);
+}
+
+int TSideChannel::clientHeight() const
+{
+    return height();
+}
+
+void TSideChannel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Q_EMIT resized();
+}
+
+// --- the window --------------------------------------------------------------------------------
+
+TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
+    : QMainWindow(parent), editor(new THtmlEditor), m_services(std::move(services)), m_arguments(std::move(arguments))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setMinimumSize(130, 50);
+    resize(802, 628);
+    if (!m_services.Mensaje)
+        m_services.Mensaje = [this](const QString &t, bool c) { return defaultMensaje(this, t, c); };
+    if (!m_services.dlgAbrir)
+        m_services.dlgAbrir = [this] {
+            QFileDialog d(this, QStringLiteral("Abrir Archivo Muralis"));
+            d.setNameFilters({QStringLiteral("Archivos Muralis (.muf) (*.muf)"), QStringLiteral("Todos los archivos (*)")});
+            d.setDefaultSuffix(QStringLiteral("muf"));
+            d.setFileMode(QFileDialog::ExistingFile);
+            d.setAcceptMode(QFileDialog::AcceptOpen);
+            return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
+        };
+    if (!m_services.dlgGuardar)
+        m_services.dlgGuardar = [this] {
+            QFileDialog d(this, QStringLiteral(u"Guardar póster"));
+            d.setNameFilters({QStringLiteral("Archivos Muralis (.muf) (*.muf)")});
+            d.setDefaultSuffix(QStringLiteral("muf"));
+            d.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
+            return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
+        };
+    if (!m_services.dlgAbrirImagen)
+        m_services.dlgAbrirImagen = [this] {
+            return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
+        };
+    if (!m_services.ColorDialog1)
+        m_services.ColorDialog1 = [this](const QColor &initial) {
+            QColorDialog d(initial, this);
+            for (int i = 0; i < QColorDialog::customCount(); ++i)
+                QColorDialog::setCustomColor(i, Qt::white);
+            return d.exec() == QDialog::Accepted ? d.selectedColor() : QColor();
+        };
+
+    setStyleSheet(QStringLiteral("QMainWindow { background: rgb(20,40,90); }"
+                                 "QStatusBar { background: rgb(214,224,242); }"
+                                 "#pnlIzquierda, #barra { background: rgb(214,224,242); }"));
+    auto *central = new QWidget(this);
+    auto *vertical = new QVBoxLayout(central);
+    vertical->setContentsMargins(0, 0, 0, 0);
+    vertical->setSpacing(0);
+    auto *bar = new QWidget(central);
+    bar->setObjectName(QStringLiteral("barra"));
+    bar->setFixedHeight(34);
+    buildToolbar(bar);
+    vertical->addWidget(bar);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pnlIzquierda = new QWidget(central);
+    pnlIzquierda->setObjectName(QStringLiteral("pnlIzquierda"));
+    pnlIzquierda->setFixedWidth(35);
+    buildToolColumn(pnlIzquierda);
+    row->addWidget(pnlIzquierda);
+    editor->setParent(central);
+    row->addWidget(editor, 1);
+    buildSideChannel();
+    row->addWidget(pnlDerecho);
+    vertical->addLayout(row, 1);
+    setCentralWidget(central);
+
+    statusModificado = new QLabel(this);
+    statusModificado->setFixedWidth(75);
+    auto *second = new QLabel(this);
+    second->setFixedWidth(75);
+    statusBar()->addWidget(statusModificado);
+    statusBar()->addWidget(second);
+    statusBar()->setSizeGripEnabled(false);
+
+    connect(editor, &THtmlEditor::OnCreate, this, &TfrmMain::InitializeEditor);
+    connect(editor, &THtmlEditor::OnDisplayChanged, this, &TfrmMain::UpdateControls);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildToolbar(QWidget *bar)
+{
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    btnNuevo = toolButton(bar, QStringLiteral("btnNuevo"), QStringLiteral(u"Nuevo póster"), QStringLiteral("nuevo"), 30);
+    btnAbrir = toolButton(bar, QStringLiteral("btnAbrir"), QStringLiteral(u"Abrir un póster"), QStringLiteral("abrir"), 30);
+    btnGuardar = toolButton(bar, QStringLiteral("btnGuardar"), QStringLiteral(u"Guardar el póster"), QStringLiteral("guardar"), 30);
+    btnGuardar->setFixedWidth(42);
+    btnImprimir = toolButton(bar, QStringLiteral("btnImprimir"), QStringLiteral(u"Imprimir el póster"), QStringLiteral("imprimir"), 30);
+    btnEnviar = toolButton(bar, QStringLiteral("btnEnviar"), QStringLiteral("Enviar a la imprenta"), QStringLiteral("enviar"), 30);
+    btnAcerca = toolButton(bar, QStringLiteral("btnAcerca"), QStringLiteral("Acerca de Muralis"), QString(), 30);
+    btnAcerca->setFixedWidth(90);
+    NVButton7 = toolButton(bar, QStringLiteral("NVButton7"), QString(), QString(), 30);
+    NVButton7->hide();
+    popGuardar = new QMenu(this);
+    popGuardar->setObjectName(QStringLiteral("popGuardar"));
+    Guardar1 = popGuardar->addAction(QStringLiteral("Guardar"));
+    Cuardarcomo1 = popGuardar->addAction(QStringLiteral("Guardar como..."));
+    btnGuardar->setDropDownMenu(popGuardar);
+    for (TNVButton *b : {btnNuevo, btnAbrir, btnGuardar, btnImprimir, btnEnviar})
+        layout->addWidget(b);
+    layout->addStretch();
+    layout->addWidget(NVButton7);
+    layout->addWidget(btnAcerca);
+
+    connect(btnNuevo, &TNVButton::clicked, this, &TfrmMain::btnNuevoClick);
+    connect(btnAbrir, &TNVButton::clicked, this, &TfrmMain::btnAbrirClick);
+    connect(btnGuardar, &TNVButton::clicked, this, &TfrmMain::Guardar1Click);
+    connect(Guardar1, &QAction::triggered, this, &TfrmMain::Guardar1Click);
+    connect(Cuardarcomo1, &QAction::triggered, this, [this] { SaveAsDialog(); });
+    connect(btnImprimir, &TNVButton::clicked, this, &TfrmMain::btnImprimirClick);
+    connect(btnEnviar, &TNVButton::clicked, this, &TfrmMain::btnEnviarClick);
+    connect(btnAcerca, &TNVButton::clicked, this, &TfrmMain::btnAcercaClick);
+}
+
+void TfrmMain::buildToolColumn(QWidget *column)
+{
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(2, 4, 2, 4);
+    layout->setSpacing(2);
+    btnImagen = toolButton(column, QStringLiteral("btnImagen"), QStringLiteral("Insertar o sustituir una imagen"), QStringLiteral("imagen"), 31);
+    btnGrafico = toolButton(column, QStringLiteral("btnGrafico"), QStringLiteral(u"Insertar o modificar un gráfico"), QStringLiteral("grafico"), 31);
+    btnTabla = toolButton(column, QStringLiteral("btnTabla"), QStringLiteral("Insertar una tabla de resultados"), QStringLiteral("tabla"), 31);
+    btnTabla->hide();
+    NVButton1 = toolButton(column, QStringLiteral("NVButton1"), QStringLiteral("Color del texto seleccionado"), QStringLiteral("colortexto"), 31);
+    NVButton2 = toolButton(column, QStringLiteral("NVButton2"), QStringLiteral("Color del fondo del texto seleccionado"), QStringLiteral("colorfondo"), 31);
+    ToolButtonNumbering = toolButton(column, QStringLiteral("ToolButtonNumbering"), QStringLiteral("Lista numerada"), QStringLiteral("numeros"), 31);
+    ToolButtonBullets = toolButton(column, QStringLiteral("ToolButtonBullets"), QStringLiteral(u"Lista con viñetas"), QStringLiteral("vinetas"), 31);
+    toolButtonIncInd = toolButton(column, QStringLiteral("toolButtonIncInd"), QStringLiteral(u"Aumentar sangría"), QStringLiteral("sangria"), 31);
+    toolButtonDecInd = toolButton(column, QStringLiteral("toolButtonDecInd"), QStringLiteral(u"Disminuir sangría"), QStringLiteral("menossangria"), 31);
+    btnAlinear = toolButton(column, QStringLiteral("btnAlinear"), QStringLiteral(u"Alineación"), QStringLiteral("alinear"), 31);
+    NVButton3 = toolButton(column, QStringLiteral("NVButton3"), QStringLiteral(u"Alineación"), QStringLiteral("vertical"), 31);
+    btnRejilla = toolButton(column, QStringLiteral("btnRejilla"), QStringLiteral(u"Ver rejilla de de diseño"), QStringLiteral("rejilla"), 31);
+    btnRejilla->setGroupIndex(99);
+    btnRejilla->setAllowAllUp(true);
+    btnRejilla->setDown(true);
+    popJustificar = new QMenu(this);
+    popJustificar->setObjectName(QStringLiteral("popJustificar"));
+    const char16_t *const alignments[] = {u"Izquierda", u"Centrado", u"Derecha", u"Justificado"};
+    for (int i = 0; i < 4; ++i)
+        connect(popJustificar->addAction(QString::fromUtf16(alignments[i])), &QAction::triggered, this,
+                [this, i] { editor->Justify(i + 1); });
+    btnAlinear->setDropDownMenu(popJustificar);
+    popAlinearVertical = new QMenu(this);
+    popAlinearVertical->setObjectName(QStringLiteral("popAlinearVertical"));
+    NVButton3->setDropDownMenu(popAlinearVertical);
+    for (TNVButton *b : {btnImagen, btnGrafico, btnTabla, NVButton1, NVButton2, ToolButtonNumbering,
+                         ToolButtonBullets, toolButtonIncInd, toolButtonDecInd, btnAlinear, NVButton3, btnRejilla})
+        layout->addWidget(b);
+    layout->addStretch();
+
+    connect(ToolButtonNumbering, &TNVButton::clicked, editor, &THtmlEditor::ToggleNumbering);
+    connect(ToolButtonBullets, &TNVButton::clicked, editor, &THtmlEditor::ToggleBullets);
+    connect(toolButtonIncInd, &TNVButton::clicked, editor, &THtmlEditor::Indent);
+    connect(toolButtonDecInd, &TNVButton::clicked, editor, &THtmlEditor::Outdent);
+    connect(btnRejilla, &TNVButton::clicked, this, &TfrmMain::btnRejillaClick);
+}
+
+void TfrmMain::buildSideChannel()
+{
+    pnlDerecho = new TSideChannel(this);
+    pnlDerecho->setObjectName(QStringLiteral("pnlDerecho"));
+    lstbEstilos = new QListWidget;
+    lstbEstilos->setObjectName(QStringLiteral("lstbEstilos"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(13);
+    lstbEstilos->setFont(tahoma);
+    lstbEstilos->setStyleSheet(QStringLiteral("QListWidget::item { height: 32px; color: black; }"));
+    pnlEstilos = new TCollapsiblePanel(QStringLiteral("Combinaciones de estilos"), lstbEstilos);
+    pnlEstilos->setObjectName(QStringLiteral("pnlEstilos"));
+
+    auto *fondos = new QWidget;
+    auto *fondosLayout = new QVBoxLayout(fondos);
+    fondosLayout->setContentsMargins(2, 2, 2, 2);
+    btnColorSolido = new QPushButton(QStringLiteral(u"Color sólido..."), fondos);
+    btnImagenFondo = new QPushButton(QStringLiteral("Imagen..."), fondos);
+    btnEliminarFondo = new QPushButton(QStringLiteral("Eliminar Imagen de fondo"), fondos);
+    thbListFondos = new TThumbnailList(fondos);
+    thbListFondos->setObjectName(QStringLiteral("thbListFondos"));
+    for (QWidget *w : std::initializer_list<QWidget *>{btnColorSolido, btnImagenFondo, btnEliminarFondo, thbListFondos})
+        fondosLayout->addWidget(w);
+    pnlFondos = new TCollapsiblePanel(QStringLiteral(u"Fondos para el póster"), fondos);
+    pnlFondos->setObjectName(QStringLiteral("pnlFondos"));
+
+    thbListCliparts = new TThumbnailList;
+    thbListCliparts->setObjectName(QStringLiteral("thbListCliparts"));
+    pnlCliparts = new TCollapsiblePanel(QStringLiteral("Cliparts"), thbListCliparts);
+    pnlCliparts->setObjectName(QStringLiteral("pnlCliparts"));
+
+    auto *mias = new QWidget;
+    auto *miasLayout = new QVBoxLayout(mias);
+    miasLayout->addWidget(new QPushButton(QStringLiteral(u"Añadir imágenes..."), mias));
+    thbListUsuario = new TThumbnailList(mias);
+    thbListUsuario->setObjectName(QStringLiteral("thbListUsuario"));
+    miasLayout->addWidget(thbListUsuario);
+    pnlMisImagenes = new TCollapsiblePanel(QStringLiteral(u"Mis imágenes"), mias);
+    pnlMisImagenes->setObjectName(QStringLiteral("pnlMisImagenes"));
+    pnlMisImagenes->hide();
+
+    for (TCollapsiblePanel *p : {pnlEstilos, pnlFondos, pnlCliparts, pnlMisImagenes}) {
+        pnlDerecho->addPanel(p);
+        connect(p, &TCollapsiblePanel::popped, this, &TfrmMain::pnlEstilosPop);
+    }
+    connect(pnlDerecho, &TSideChannel::resized, this, &TfrmMain::pnlDerechoResize);
+    connect(lstbEstilos, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { lstbEstilosDblClick(lstbEstilos->row(item)); });
+    connect(btnColorSolido, &QPushButton::clicked, this, &TfrmMain::menuItemBackgroundColorClick);
+    connect(btnImagenFondo, &QPushButton::clicked, this, &TfrmMain::menuBackgroundPictureClick);
+    connect(btnEliminarFondo, &QPushButton::clicked, this, &TfrmMain::MenuItemBackgroundClearClick);
+    connect(thbListFondos, &TThumbnailList::fileDoubleClicked, this, &TfrmMain::thbListFondosDblClick);
+}
+
+// --- accordion -----------------------------------------------------------------------------------
+
+void TfrmMain::pnlEstilosPop(TCollapsiblePanel *popped)
+{
+    for (TCollapsiblePanel *p : pnlDerecho->panels())
+        if (p != popped)
+            p->pushClosed();
+    const int n = int(pnlDerecho->panels().size());
+    const int h = TCollapsiblePanel::closedHeight();
+    popped->setFixedHeight(std::max(h, pnlDerecho->clientHeight() - n * h - 2 * n));
+}
+
+void TfrmMain::pnlDerechoResize()
+{
+    if (!PanelsResizePending)
+        return;
+    PanelsResizePending = false;
+    const int n = int(pnlDerecho->panels().size());
+    const int h = TCollapsiblePanel::closedHeight();
+    for (TCollapsiblePanel *p : pnlDerecho->panels())
+        if (p->isOpen())
+            p->setFixedHeight(std::max(h, pnlDerecho->clientHeight() - n * h - 2 * n));
+}
+
+// --- events ----------------------------------------------------------------------------------
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FirstShow)
+        return;
+    FirstShow = false;
+    if (m_services.ShowSplash)
+        QMetaObject::invokeMethod(this, [this] { m_services.ShowSplash(this); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    PanelsResizePending = true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (editor->IsDirty()) {
+        const int answer = m_services.Mensaje(
+            QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(Poster->FileName()) +
+                u'?',
+            true);
+        // A save whose dialog is cancelled keeps the window too: closing would lose the changes.
+        if (answer == mrCancel || (answer == mrYes && !saveAsTheNameAsks())) {
+            event->ignore();
+            return;
+        }
+    }
+    if (Poster)
+        Poster->Close();
+    event->accept();
+}
+
+// --- lifecycle ---------------------------------------------------------------------------------
+
+void TfrmMain::InitializeEditor()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    // Steps run in order; one that fails leaves the rest undone, as the component swallows it.
+    try {
+        pnlEstilos->popOpen();
+        if (AppPath().isEmpty())
+            setAppPath(paths::executableFolder());
+        const QString nvi = AppPath() + QStringLiteral("dat\\mu.nvi");
+        const QString caption = LeerCadenaIni(nvi, QStringLiteral("GENERAL"), QStringLiteral("Nombre")) + u' ' +
+                                LeerCadenaIni(nvi, QStringLiteral("GENERAL"), QStringLiteral("Cliente"));
+        setWindowTitle(caption);
+        QPixmap about;
+        if (!about.load(paths::resolve(AppPath() + QStringLiteral("DAT\\BTN_ACERCA.BMP"))))
+            throw Error(QStringLiteral("No se puede cargar DAT\\BTN_ACERCA.BMP"));
+        btnAcerca->setBitmap(about);
+        thbListFondos->fill(AppPath() + QStringLiteral("FONDOS\\*.*"));
+        thbListCliparts->fill(AppPath() + QStringLiteral("CLIPART\\*.*"));
+        paths::makeDirectories(AppPath() + QStringLiteral("Temp"));
+        paths::makeDirectories(AppPath() + QStringLiteral("Usuario"));
+        thbListUsuario->fill(AppPath() + QStringLiteral("Usuario\\*.*"));
+        fillStyleList();
+        Poster = std::make_unique<TMuralisFile>();
+        Poster->LoadFromTemplate(AppPath() + QStringLiteral("DAT\\INICIO.MUT"), QString());
+        QFile page(paths::resolve(Poster->Settings.TemplatePath() + Poster->Settings.plantilla()));
+        if (!page.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral(u"No se encuentra la página de inicio"));
+        const QString text = RenderTemplate(codepage::fromAnsi(page.readAll()),
+                                            {Poster->Settings.CssPath(), Poster->Titulo, Poster->Autores,
+                                             Poster->Settings.TemplatePath()},
+                                            renderedWorkFile());
+        editor->SetDocumentHtml(text);
+        editor->setBrowseMode(true);
+        Application::setTitle(caption);
+        editor->waitUntilLoaded();
+        editor->MoveCaret(0);
+        const QString first = m_arguments.value(0);
+        if (first.toUpper().contains(QStringLiteral(".MUF")))
+            openPoster(first);
+    } catch (const Error &) {
+        // The window goes on without what the remaining steps provide.
+    }
+    UpdateControls();
+}
+
+QString TfrmMain::renderedWorkFile() const
+{
+    return AppPath() + QStringLiteral("TEMP\\~muf.htm");
+}
+
+void TfrmMain::setCaptionForPoster()
+{
+    setWindowTitle(Application::title() + QStringLiteral(" [") + paths::extractFileName(Poster->FileName()) + u']');
+}
+
+void TfrmMain::PrepareEditor()
+{
+    editor->MoveCaret(0);
+    editor->setBrowseMode(false);
+    editor->waitUntilLoaded();
+    setCaptionForPoster();
+}
+
+void TfrmMain::UpdateControls()
+{
+    const bool browse = editor->BrowseMode();
+    for (QWidget *w : std::initializer_list<QWidget *>{lstbEstilos, thbListFondos, thbListCliparts, thbListUsuario,
+                                                       btnGuardar, btnEnviar})
+        w->setEnabled(!browse);
+    pnlIzquierda->setVisible(!browse);
+    ToolButtonNumbering->setEnabled(!browse && editor->CanNumber());
+    ToolButtonBullets->setEnabled(!browse && editor->CanBullet());
+    toolButtonIncInd->setEnabled(!browse && editor->CanIndent());
+    toolButtonDecInd->setEnabled(!browse && editor->CanOutdent());
+    statusModificado->setText(editor->IsDirty() ? QStringLiteral("Modificado") : QString());
+}
+
+void TfrmMain::StoreEditorHtml()
+{
+    Poster->HtmlEditor = editor->GetDocumentHtml();
+}
+
+bool TfrmMain::saveAsTheNameAsks()
+{
+    if (Poster->FileName().contains(u'~'))
+        return SaveAsDialog();
+    StoreEditorHtml();
+    Poster->Save();
+    editor->clearDirty();
+    return true;
+}
+
+bool TfrmMain::QuerySave()
+{
+    if (!editor->IsDirty())
+        return true;
+    const int answer = m_services.Mensaje(
+        QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(Poster->FileName()) + u'?',
+        true);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrNo)
+        return true;
+    // "Sí" whose save is then cancelled stops what asked: going on would lose the changes.
+    return saveAsTheNameAsks();
+}
+
+void TfrmMain::btnNuevoClick()
+{
+    if (!QuerySave())
+        return;
+    std::unique_ptr<TMuralisFile> made =
+        m_services.RunNewPosterWizard ? m_services.RunNewPosterWizard(this) : nullptr;
+    if (!made)
+        return;
+    if (Poster)
+        Poster->Close();
+    Poster = std::move(made);
+    RenderTemplate(Poster->HtmlTemplate,
+                   {Poster->Settings.CssPath(), Poster->Titulo, Poster->Autores, Poster->Settings.TemplatePath()},
+                   renderedWorkFile());
+    PrepareEditor();
+    editor->LoadDocument(renderedWorkFile());
+    editor->waitUntilLoaded();
+    FixTemplatePaths();
+}
+
+void TfrmMain::btnAbrirClick()
+{
+    const QString file = m_services.dlgAbrir();
+    if (file.isEmpty() || !QuerySave())
+        return;
+    openPoster(file);
+}
+
+void TfrmMain::openPoster(const QString &file)
+{
+    // Read fully before anything is replaced: a container that cannot be read changes nothing.
+    auto opened = std::make_unique<TMuralisFile>();
+    opened->LoadFromFile(file);
+    if (opened->FileName().isEmpty())
+        throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(file));
+    if (Poster)
+        Poster->Close();
+    Poster = std::move(opened);
+    Poster->ExtractFiles(QStringLiteral("*.tee"), AppPath() + QStringLiteral("usuario"));
+    Poster->ExtractFiles(QStringLiteral("*.png"), AppPath() + QStringLiteral("usuario"));
+    PrepareEditor();
+    editor->SetDocumentHtml(Poster->HtmlEditor);
+    editor->waitUntilLoaded();
+}
+
+void TfrmMain::Guardar1Click()
+{
+    if (editor->BrowseMode() || !Poster)
+        return;
+    saveAsTheNameAsks();
+    UpdateControls();
+}
+
+bool TfrmMain::SaveAsDialog()
+{
+    if (editor->BrowseMode() || !Poster)
+        return false;
+    const QString path = m_services.dlgGuardar();
+    if (path.isEmpty())
+        return false;
+    StoreEditorHtml();
+    Poster->SaveAs(path);
+    editor->clearDirty();
+    setCaptionForPoster();
+    return true;
+}
+
+void TfrmMain::btnEnviarClick()
+{
+    if (editor->BrowseMode() || !Poster)
+        return;
+    if (editor->IsDirty()) {
+        if (m_services.Mensaje(QStringLiteral(u"Es necesario guardar los cambios antes de continuar. ¿Desea hacerlo?"),
+                               false) != mrYes)
+            return;
+        if (!saveAsTheNameAsks())
+            return;
+    }
+    Poster->CopyTo(AppPath() + QStringLiteral("TEMP\\MUF_ENVIO.ZIP"));
+    if (m_services.EnviarPoster)
+        m_services.EnviarPoster(this);
+}
+
+void TfrmMain::btnImprimirClick()
+{
+    if (!Poster || !m_services.PrintPoster)
+        return;
+    const bool vertical = Poster->Settings.Formato() == 0;
+    m_services.PrintPoster(editor->GetDocumentHtml(), vertical ? 1140 : 810, vertical ? 810 : 1140, !vertical);
+}
+
+void TfrmMain::btnAcercaClick()
+{
+    if (m_services.ShowAbout)
+        m_services.ShowAbout(AppPath() + QStringLiteral("DAT\\FICHA.HTM"), this);
+}
+
+// --- templates, styles and backgrounds ---------------------------------------------------------
+
+void TfrmMain::fillStyleList()
+{
+    lstbEstilos->clear();
+    lstbEstilos->addItems(StyleNames(AppPath() + QStringLiteral("Estilos\\")));
+}
+
+void TfrmMain::lstbEstilosDblClick(int row)
+{
+    if (editor->BrowseMode() || row < 0 || !Poster)
+        return;
+    const QString old = Poster->Settings.CssPath();
+    Poster->Settings.setCssPath(StyleSheetFor(row, lstbEstilos->item(row)->text(), AppPath(),
+                                              Poster->Settings.TemplatePath() + Poster->Settings.estilo()));
+    editor->SetDocumentHtml(ReplaceStyleSheet(editor->GetDocumentHtml(), old, Poster->Settings.CssPath()));
+    editor->waitUntilLoaded();
+}
+
+void TfrmMain::FixTemplatePaths()
+{
+    const QStringList sources = editor->ImageSources();
+    const QString html = editor->GetDocumentHtml();
+    editor->SetDocumentHtml(FixTemplateSources(html, sources, Poster->Settings.TemplatePath()));
+    editor->waitUntilLoaded();
+    const QString background = editor->GetBodyBackground();
+    if (!background.isEmpty())
+        editor->SetBodyBackground(Poster->Settings.TemplatePath() + background);
+}
+
+void TfrmMain::menuItemBackgroundColorClick()
+{
+    if (editor->BrowseMode())
+        return;
+    const QColor c = m_services.ColorDialog1(editor->GetBackgroundColor());
+    if (!c.isValid())
+        return;
+    editor->SetBackgroundColor(c);
+    editor->SetBodyBackground(QString());
+}
+
+void TfrmMain::menuBackgroundPictureClick()
+{
+    if (editor->BrowseMode())
+        return;
+    const QString file = m_services.dlgAbrirImagen();
+    if (!file.isEmpty())
+        editor->SetBodyBackground(file);
+}
+
+void TfrmMain::MenuItemBackgroundClearClick()
+{
+    if (!editor->BrowseMode())
+        editor->SetBodyBackground(QString());
+}
+
+void TfrmMain::thbListFondosDblClick(const QString &file)
+{
+    if (!editor->BrowseMode())
+        editor->SetBodyBackground(file);
+}
+
+void TfrmMain::btnRejillaClick()
+{
+    editor->setShowBorders(btnRejilla->Down());
+}
+
+} // namespace nv::poster

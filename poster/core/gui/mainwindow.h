@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QAction;
+class QPushButton;
+
+namespace nv {
+class TNVButton;
+}
+
+namespace nv::poster {
+
+class THtmlEditor;
+class TMuralisFile;
+class TThumbnailList;
+class TCollapsiblePanel;
+class TSideChannel;
+
+// Answers of the editor's message box.
+enum MensajeResult { mrYes = 6, mrNo = 7, mrCancel = 2 };
+
+// The poster editor's main window: the current poster, its editing area, the toolbar, the tool
+// column, the side channel of design panels, and the document lifecycle.
+class TfrmMain final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmMain)
+
+public:
+    // What the window asks of the outside; tests replace any of them.
+    struct Services
+    {
+        // "Atención" box: the text, whether a "Cancelar" button is offered; answers 6, 7 or 2.
+        std::function<int(const QString &text, bool withCancel)> Mensaje;
+        std::function<QString()> dlgAbrir;       // a container to open, empty when cancelled
+        std::function<QString()> dlgGuardar;     // where to save, empty when cancelled
+        std::function<QString()> dlgAbrirImagen; // a picture, empty when cancelled
+        std::function<QColor(const QColor &initial)> ColorDialog1; // invalid when cancelled
+        std::function<std::unique_ptr<TMuralisFile>(QWidget *parent)> RunNewPosterWizard;
+        std::function<void(QWidget *parent)> ShowSplash;
+        std::function<void(const QString &file, QWidget *parent)> ShowAbout;
+        // The print and send dialogs.
+        std::function<void(const QString &html, int width, int height, bool landscape)> PrintPoster;
+        std::function<void(QWidget *parent)> EnviarPoster;
+    };
+
+    explicit TfrmMain(Services services, QStringList arguments = {}, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    std::unique_ptr<TMuralisFile> Poster;
+    bool FirstShow = true;
+    bool PanelsResizePending = false;
+    THtmlEditor *editor;
+
+    // Toolbar.
+    TNVButton *btnNuevo, *btnAbrir, *btnGuardar, *btnImprimir, *btnEnviar, *btnAcerca, *NVButton7;
+    QMenu *popGuardar;
+    QAction *Guardar1, *Cuardarcomo1;
+    // Tool column.
+    QWidget *pnlIzquierda;
+    TNVButton *btnImagen, *btnGrafico, *btnTabla, *NVButton1, *NVButton2, *ToolButtonNumbering,
+        *ToolButtonBullets, *toolButtonIncInd, *toolButtonDecInd, *btnAlinear, *NVButton3, *btnRejilla;
+    QMenu *popJustificar, *popAlinearVertical;
+    // Side channel.
+    TSideChannel *pnlDerecho;
+    TCollapsiblePanel *pnlEstilos, *pnlFondos, *pnlCliparts, *pnlMisImagenes;
+    QListWidget *lstbEstilos;
+    TThumbnailList *thbListFondos, *thbListCliparts, *thbListUsuario;
+    QPushButton *btnColorSolido, *btnImagenFondo, *btnEliminarFondo;
+    QLabel *statusModificado;
+
+    // Lifecycle.
+    void InitializeEditor();
+    void PrepareEditor();
+    void UpdateControls();
+    bool QuerySave();
+    void StoreEditorHtml();
+    void btnNuevoClick();
+    void btnAbrirClick();
+    void Guardar1Click();
+    bool SaveAsDialog(); // false when cancelled
+    void btnEnviarClick();
+    void btnImprimirClick();
+    void btnAcercaClick();
+    // Opens a container into the editor; the current poster stays when it cannot be read.
+    void openPoster(const QString &file);
+
+    // Templates, styles and backgrounds.
+    void fillStyleList();
+    void lstbEstilosDblClick(int row);
+    void FixTemplatePaths();
+    void menuItemBackgroundColorClick();
+    void menuBackgroundPictureClick();
+    void MenuItemBackgroundClearClick();
+    void thbListFondosDblClick(const QString &file);
+    void btnRejillaClick();
+
+    // Accordion of the side panels.
+    void pnlEstilosPop(TCollapsiblePanel *popped);
+    void pnlDerechoResize();
+
+    bool initialized() const { return m_initialized; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolbar(QWidget *bar);
+    void buildToolColumn(QWidget *column);
+    void buildSideChannel();
+    // Saves as the path asks ("~": through the save-as dialog); false when that was cancelled.
+    bool saveAsTheNameAsks();
+    void setCaptionForPoster();
+    QString renderedWorkFile() const;
+
+    Services m_services;
+    QStringList m_arguments;
+    bool m_initialized = false;
+};
+
+// A panel of the side channel with a caption bar that pops it open or pushes it closed.
+class TCollapsiblePanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TCollapsiblePanel)
+
+public:
+    TCollapsiblePanel(const QString &caption, QWidget *content, QWidget *parent = nullptr);
+    bool isOpen() const { return m_open; }
+    void popOpen();   // emits popped
+    void pushClosed();
+    // Client height of a closed panel: its caption bar.
+    static int closedHeight();
+
+Q_SIGNALS:
+    void popped(TCollapsiblePanel *panel);
+
+private:
+    QPushButton *m_bar;
+    QWidget *m_content;
+    bool m_open = false;
+};
+
+// The right-hand channel: a 10-pixel side bar that opens the stack of panels and keeps it open.
+class TSideChannel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSideChannel)
+
+public:
+    explicit TSideChannel(QWidget *parent = nullptr);
+    QList<TCollapsiblePanel *> panels() const { return m_panels; }
+    void addPanel(TCollapsiblePanel *panel);
+    bool isOpen() const { return m_open; }
+    void open();
+    int clientHeight() const;
+
+Q_SIGNALS:
+    void resized();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_stack;
+    QPushButton *m_sideBar;
+    QList<TCollapsiblePanel *> m_panels;
+    bool m_open = false;
+};
+
+} // namespace nv::poster

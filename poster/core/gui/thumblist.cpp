@@ -1,0 +1,60 @@
+#include "poster/core/gui/thumblist.h"
+
+#include "common/platform/paths.h"
+#include "poster/core/templates.h"
+
+#include <QDir>
+#include <QImageReader>
+
+namespace nv::poster {
+
+TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
+{
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(64, 64));
+    setGridSize(QSize(72, 72));
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        Q_EMIT fileDoubleClicked(item->data(Qt::UserRole).toString());
+    });
+}
+
+void TThumbnailList::fill(const QString &mask)
+{
+    clear();
+    const QString folder = paths::extractFilePath(mask);
+    QDir dir(paths::resolve(folder));
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        if (!IsListedPicture(name))
+            continue;
+        QImageReader reader(dir.filePath(name));
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatio));
+        const QImage thumb = reader.read();
+        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), QString(), this);
+        item->setData(Qt::UserRole, folder + name);
+        item->setToolTip(name);
+    }
+}
+
+QStringList TThumbnailList::files() const
+{
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        out << item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+QString TThumbnailList::fileAt(int row) const
+{
+    const QListWidgetItem *it = item(row);
+    return it ? it->data(Qt::UserRole).toString() : QString();
+}
+
+} // namespace nv::poster

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace nv::poster {
+
+// A list of picture previews, two columns of 64-pixel thumbnails without captions, filled from
+// a file mask ("<folder>\*.*"); it keeps only the picture kinds the editor lists and remembers
+// each one's full path (the mask's folder + name).
+class TThumbnailList final : public QListWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TThumbnailList)
+
+public:
+    explicit TThumbnailList(QWidget *parent = nullptr);
+
+    void fill(const QString &mask);
+    // Full paths, in list order.
+    QStringList files() const;
+    QString fileAt(int row) const;
+
+Q_SIGNALS:
+    // A thumbnail was double-clicked: its file's full path.
+    void fileDoubleClicked(const QString &path);
+};
+
+} // namespace nv::poster
