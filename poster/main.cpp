@@ -1,19 +1,40 @@
+#include "common/html/contentscheme.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
 #include "poster/core/globals.h"
+#include "poster/core/gui/mainwindow.h"
+#include "poster/core/gui/startup.h"
+#include "poster/core/gui/wizard.h"
+#include "poster/core/muralisfile.h"
 
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    nv::html::prepareWebEngine();
     nv::Application app(argc, argv);
-    nv::Application::setTitle(QStringLiteral("Muralis"));
+    nv::Application::setTitle(QStringLiteral("Muralis 1.0"));
+    // The splash builds its paths on it before the editing area is ready.
     nv::poster::setAppPath(nv::paths::executableFolder());
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(nv::Application::title());
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    if (!nv::poster::EditingComponentAvailable()) {
+        QMessageBox::critical(nullptr, nv::Application::title(), QString::fromUtf16(nv::poster::kNoEditingComponent));
+        return 1;
+    }
+
+    nv::poster::TfrmMain::Services services;
+    services.RunNewPosterWizard = &nv::poster::RunNewPosterWizard;
+    services.ShowSplash = &nv::poster::ShowSplash;
+    services.ShowAbout = &nv::poster::ShowAbout;
+    nv::poster::TfrmMain window(services, QCoreApplication::arguments().mid(1));
+    nv::poster::TfrmImprimiendo printing(&window);
+    // Maximised; without a window manager (a bare X server) it still covers the screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    const int result = app.exec();
+    nv::poster::setAppPath(QString());
+    return result;
 }

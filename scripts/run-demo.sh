@@ -6,7 +6,7 @@ cd "$root"
 scripts/install-deps.sh
 build=${NV_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target NveBook Muralis nvcheck demo_disc
+cmake --build "$build" -j2 --target NveBook Muralis nvcheck demo_disc demo_muralis
 
 # A private Windows directory whose NORVALE.INI points the player at the sample book, which
 # the build lays out (with its movies) under the build folder.

@@ -151,8 +151,20 @@ TNVButton *toolButton(QWidget *parent, const QString &name, const QString &hint,
     auto *b = new TNVButton(parent);
     b->setObjectName(name);
     b->setFixedSize(size, size);
-    if (!picture.isEmpty())
-        b->setBitmap(pictogram(picture));
+    if (!picture.isEmpty()) {
+        const QPixmap normal = pictogram(picture);
+        b->setBitmap(normal);
+        // Disabled: the same pictogram, faded to grey.
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int g = 150 + qGray(line[x]) / 3;
+                line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
+            }
+        }
+        b->setDisabledBitmap(QPixmap::fromImage(faded));
+    }
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;

@@ -1,0 +1,91 @@
+#include "common/html/htmlview.h"
+#include "common/platform/error.h"
+#include "common/widgets/nvpanel.h"
+#include "poster/core/globals.h"
+#include "poster/core/gui/startup.h"
+#include "tests/support/fixtures.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::poster;
+using nv::test::TempTree;
+
+namespace {
+
+struct Folder
+{
+    TempTree tree;
+    Folder() { setAppPath(tree.path() + u'\\'); }
+    ~Folder() { setAppPath(QString()); }
+};
+
+} // namespace
+
+TEST(Splash, APictureSplashTakesItsSizeAndAClickClosesIt)
+{
+    Folder f;
+    QImage picture(300, 180, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    f.tree.mkdir(QStringLiteral("DAT"));
+    picture.save(f.tree.path(QStringLiteral("DAT/SPLASH.JPG")), "JPG");
+    TfrmSplash splash;
+    EXPECT_FALSE(splash.hasVideo());
+    EXPECT_EQ(splash.size(), QSize(300, 180));
+    EXPECT_EQ(splash.tiempo->interval(), 5000);
+    EXPECT_FALSE(splash.tiempo->isActive());
+    splash.show();
+    // The timer starts once the blend has run.
+    ASSERT_TRUE(nv::test::waitUntil([&] { return splash.tiempo->isActive(); }, 10000));
+    QTest::mouseClick(splash.fondo, Qt::LeftButton);
+    EXPECT_EQ(splash.result(), QDialog::Accepted);
+    EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(Splash, WithoutAPictureNothingShowsAndTheErrorIsRaised)
+{
+    Folder f;
+    EXPECT_THROW(TfrmSplash splash, Error);
+}
+
+TEST(About, CaptionPictureAndLinks)
+{
+    Folder f;
+    f.tree.write(QStringLiteral("DAT/mu.nvi"), "[GENERAL]\r\nNombre=Muralis 1.0\r\n");
+    QImage picture(120, 200, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    picture.save(f.tree.path(QStringLiteral("DAT/about.bmp")), "BMP");
+    TfrmAcercaDe box;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Muralis 1.0"));
+    EXPECT_EQ(box.Imagen->size(), QSize(120, 200));
+    QStringList opened;
+    box.shellOpen = [&](const QString &file) {
+        opened << file;
+        return true;
+    };
+    // ".htm" pages open inside; anything else opens from DAT\ with the desktop's program.
+    EXPECT_FALSE(box.htmTextoHotSpotClick(QStringLiteral("creditos.htm")));
+    EXPECT_FALSE(box.htmTextoHotSpotClick(QStringLiteral("Otra.HTM#arriba")));
+    EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("manual.pdf")));
+    EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("../../etc/passwd")));
+    EXPECT_EQ(opened, QStringList({AppPath() + QStringLiteral("DAT\\manual.pdf"), AppPath() + QStringLiteral("DAT\\passwd")}));
+}
+
+TEST(About, WithoutCustomerSettingsTheCaptionIsEmpty)
+{
+    Folder f;
+    TfrmAcercaDe box;
+    EXPECT_EQ(box.windowTitle(), QString());
+}
+
+TEST(Startup, TheEditingComponentIsHere)
+{
+    EXPECT_TRUE(EditingComponentAvailable());
+    nv::test::ScopedEnv missing("QTWEBENGINEPROCESS_PATH", QStringLiteral("/nada/QtWebEngineProcess"));
+    EXPECT_FALSE(EditingComponentAvailable());
+}
