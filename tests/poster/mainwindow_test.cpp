@@ -294,7 +294,13 @@ TEST(EditorWindow, AccordionGivesTheOpenPanelTheRest)
     Installation inst;
     Editor ed(inst);
     TfrmMain &w = *ed.window;
-    w.pnlDerecho->open();
+    // A click anywhere along the side bar opens the channel, which stays open.
+    auto *bar = w.pnlDerecho->findChild<QPushButton *>(QStringLiteral("barraLateral"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->height(), w.pnlDerecho->height() / 2);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+    EXPECT_TRUE(w.pnlDerecho->isOpen());
+    EXPECT_EQ(w.pnlDerecho->width(), 174);
     w.pnlFondos->popOpen();
     EXPECT_FALSE(w.pnlEstilos->isOpen());
     const int n = 4, h = TCollapsiblePanel::closedHeight();

@@ -37,14 +37,19 @@ void Application::atShutdown(std::function<void()> action)
         app->m_shutdown.push_back(std::move(action));
 }
 
+namespace {
+// Kept apart from the toolkit's display name, which X11 would append to every window's title.
+QString g_title;
+} // namespace
+
 QString Application::title()
 {
-    return QGuiApplication::applicationDisplayName();
+    return g_title;
 }
 
 void Application::setTitle(const QString &title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    g_title = title;
 }
 
 void Application::showError(const QString &message) const
@@ -81,8 +86,7 @@ void showErrorBox(const QString &message)
     if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
         app->showError(message);
     else
-        QMessageBox::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
-                              message);
+        QMessageBox::critical(QApplication::activeWindow(), Application::title(), message);
 }
 
 } // namespace nv

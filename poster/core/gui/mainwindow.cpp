@@ -233,7 +233,9 @@ void TCollapsiblePanel::pushClosed()
 TSideChannel::TSideChannel(QWidget *parent)
     : QWidget(parent), m_stack(new QWidget(this)), m_sideBar(new QPushButton(this))
 {
+    m_sideBar->setObjectName(QStringLiteral("barraLateral"));
     m_sideBar->setFixedWidth(10);
+    m_sideBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // the whole height
     m_sideBar->setToolTip(QStringLiteral(u"Paneles de diseño"));
     m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: rgb(20,40,90); border: 0; }"));
     auto *stack = new QVBoxLayout(m_stack);

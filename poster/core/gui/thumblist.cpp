@@ -12,7 +12,11 @@ TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
 {
     setViewMode(QListView::IconMode);
     setIconSize(QSize(64, 64));
-    setGridSize(QSize(72, 72));
+    setGridSize(QSize(70, 70));
+    setSpacing(0);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setUniformItemSizes(true);
