@@ -9,6 +9,7 @@
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/rawzip.h"
 
 #include <QAction>
 #include <QImage>
@@ -280,6 +281,29 @@ TEST(EditorWindow, OpenSendAndPrint)
     EXPECT_THROW(w.btnAbrirClick(), Error);
     EXPECT_EQ(w.Poster.get(), before);
     EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('x').textContent")), QStringLiteral("Guardado"));
+}
+
+TEST(EditorWindow, OpensAContainerWrittenElsewhere)
+{
+    // Entries in another order, a longer settings record, charts: as another writer leaves them.
+    Installation inst;
+    QByteArray settings = TPosterSettings().bytes() + QByteArray(6, 'x');
+    const QString file = inst.tree.write(
+        QStringLiteral("ajeno.muf"),
+        nv::test::buildZip({{"3.png", "\x89PNG grafico", true},
+                            {"mufHtmlEditor.txt", "<html><body><p id='x'>Ajeno \xF1</p></body></html>", true},
+                            {"mufAutores.txt", "B. Ruiz"},
+                            {"3.tee", "serie"},
+                            {"mufTitulo.txt", "Otro"},
+                            {"mufHtmlTemplate.txt", "<html></html>"},
+                            {"mufSettings", settings, true}}));
+    Editor ed(inst);
+    ed.openThis = file;
+    ed.window->btnAbrirClick();
+    EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('x').textContent")), QStringLiteral(u"Ajeno ñ"));
+    EXPECT_EQ(ed.window->Poster->Autores, QStringLiteral("B. Ruiz"));
+    EXPECT_EQ(inst.tree.read(QStringLiteral("Usuario/3.tee")), QByteArray("serie"));
+    EXPECT_EQ(inst.tree.read(QStringLiteral("Usuario/3.png")), QByteArray("\x89PNG grafico"));
 }
 
 TEST(EditorWindow, ArgumentsWithoutMufAreIgnored)
