@@ -1,7 +1,6 @@
 #include "common/html/contentscheme.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
-#include "common/platform/gui/display.h"
 #include "common/platform/gui/singleinstance.h"
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
@@ -43,7 +42,7 @@ int main(int argc, char *argv[])
         }
     };
     // Measured on the display itself: after a mode change the toolkit learns the size late.
-    services.screenSize = [&requirements] { return requirements.display->size(); };
+    services.screenSize = nv::player::ScreenSizeAfterCheck(requirements);
 
     nv::player::T_principal window(services);
     principal = &window;

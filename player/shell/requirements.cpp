@@ -31,6 +31,11 @@ bool askYesNo(const QString &text)
 
 } // namespace
 
+std::function<QSize()> ScreenSizeAfterCheck(const RequirementsEnv &env)
+{
+    return [display = env.display] { return display ? display->size() : QSize(800, 600); };
+}
+
 QString messageText(const QString &text)
 {
     // CR LF, a lone CR and a lone LF each break the line once, as in the system's message box.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -53,6 +54,10 @@ inline constexpr char16_t kAtencion[] = u"ATENCIÓN";
 // The height that goes with a required width: 480, 600, 768 for 640, 800, 1024, otherwise the
 // 4:3 height.
 int requiredHeight(int width);
+
+// The screen's size as the display reports it now: after a mode change made by the check, the
+// toolkit learns the new size only later.
+std::function<QSize()> ScreenSizeAfterCheck(const RequirementsEnv &env);
 
 // A message's text as a message box shows it: every line break, whatever its form, breaks once.
 QString messageText(const QString &text);

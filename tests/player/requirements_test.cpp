@@ -291,6 +291,21 @@ TEST(Requirements, TheRealQuestionBox)
     EXPECT_EQ(text, QStringLiteral(u"Mensaje.\nOtra línea\n¿Pregunta?"));
 }
 
+TEST(Requirements, TheWindowTakesTheSizeTheModeChangeMade)
+{
+    auto display = std::make_shared<FakeDisplay>();
+    display->current = QSize(640, 480);
+    display->bits = 32;
+    display->sizes = {QSize(800, 600)};
+    display->depths = {32};
+    RequirementsEnv env;
+    env.display = display;
+    const auto size = ScreenSizeAfterCheck(env);
+    EXPECT_EQ(size(), QSize(640, 480));
+    ASSERT_TRUE(display->changeMode(800, 600, 32));
+    EXPECT_EQ(size(), QSize(800, 600));
+}
+
 TEST(Requirements, EveryLineBreakBreaksOnce)
 {
     const struct
