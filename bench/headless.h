@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
+#include <unistd.h>
 
 namespace nv::bench {
 
@@ -33,6 +36,19 @@ inline bool waitFor(const std::function<bool()> &ready, int ms = 30000)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return ready();
+}
+
+// Seconds since this process started, from the kernel's record of its start.
+inline double secondsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    stat.open(QIODevice::ReadOnly);
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now;
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
 }
 
 inline int runBenchmarks(int &argc, char **argv)

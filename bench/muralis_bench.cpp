@@ -23,19 +23,9 @@
 
 namespace {
 
-const QString kInstallation = QStringLiteral(NV_POSTER_DIR);
+using nv::bench::secondsSinceProcessStart;
 
-double secondsSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-    timespec now;
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return now.tv_sec + now.tv_nsec / 1e9 - started;
-}
+const QString kInstallation = QStringLiteral(NV_POSTER_DIR);
 
 void report(const char *what)
 {

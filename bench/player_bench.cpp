@@ -29,6 +29,8 @@
 
 namespace {
 
+using nv::bench::secondsSinceProcessStart;
+
 // A book with a menu movie, and a Windows directory pointing at it.
 struct Book
 {
@@ -59,19 +61,6 @@ nv::player::T_principal::Services services()
     s.terminate = [] {};
     s.screenSize = [] { return QSize(1024, 768); };
     return s;
-}
-
-// Seconds since this process started, from the kernel's start time.
-double secondsSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    stat.open(QIODevice::ReadOnly);
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-    timespec now;
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return now.tv_sec + now.tv_nsec / 1e9 - started;
 }
 
 // The child: start the player's window and report when its first frame has been painted.
