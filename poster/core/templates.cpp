@@ -6,7 +6,9 @@
 #include "common/text/words.h"
 #include "poster/core/globals.h"
 
+#include <QCollator>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -26,12 +28,12 @@ QString ExpandTemplateTags(const QString &page, const TemplateValues &values)
             break;
         }
         qsizetype end = open + 2;
-        while (end < page.size() && (page[end].isLetterOrNumber() || page[end] == u'_'))
+        while (end < page.size() && page[end] != u'>' && !page[end].isSpace())
             ++end;
         const QString name = page.mid(open + 2, end - open - 2);
         const qsizetype close = page.indexOf(u'>', end);
-        // Only "<#" + a name + blanks or ">" is a tag; anything else is text.
-        if (name.isEmpty() || close < 0 || (end < page.size() && page[end] != u'>' && !page[end].isSpace())) {
+        // Only "<#" + a name, then blanks and parameters or ">", is a tag; anything else is text.
+        if (name.isEmpty() || close < 0) {
             out += QStringView(page).mid(i, open + 2 - i);
             i = open + 2;
             continue;
@@ -87,7 +89,7 @@ QStringList StyleNames(const QString &stylesFolder)
 {
     QString names;
     ListFiles(stylesFolder, faAnyFile, names);
-    QStringList rows{QString::fromUtf16(kOriginalStyle)};
+    QStringList rows;
     const CharSet hash{'#'};
     const int n = CountWordsL(names, hash);
     for (int i = 1; i <= n; ++i) {
@@ -95,10 +97,13 @@ QStringList StyleNames(const QString &stylesFolder)
         const qsizetype dot = word.lastIndexOf(u'.');
         rows << (dot >= 0 ? word.left(dot) : word);
     }
-    std::sort(rows.begin(), rows.end(), [](const QString &a, const QString &b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // Sorted as a reader sorts them ("Ámbar" beside "Azul"); the template's own row sorts
+    // ahead of every name that begins with a letter or a digit, so it always comes first.
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Spain));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    rows.prepend(QString::fromUtf16(kOriginalStyle));
     return rows;
 }
 

@@ -306,6 +306,68 @@ TEST(EditorWindow, OpensAContainerWrittenElsewhere)
     EXPECT_EQ(inst.tree.read(QStringLiteral("Usuario/3.png")), QByteArray("\x89PNG grafico"));
 }
 
+TEST(EditorWindow, AStartThatStopsEarlyLeavesAReadOnlyWindowThatCloses)
+{
+    Installation inst;
+    QFile::remove(inst.path(QStringLiteral("DAT/BTN_ACERCA.BMP")));
+    Editor ed(inst);
+    EXPECT_TRUE(ed.window->editor->BrowseMode());
+    EXPECT_EQ(ed.window->Poster, nullptr);
+    EXPECT_FALSE(ed.window->btnGuardar->isEnabled());
+    EXPECT_TRUE(ed.window->close());
+    EXPECT_TRUE(ed.asked.isEmpty());
+}
+
+TEST(EditorWindow, ABrokenContainerAsArgumentIsReportedAndTheStartPageStays)
+{
+    Installation inst;
+    const QString bad = inst.tree.write(QStringLiteral("roto.muf"), "no es un zip");
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QStringList errors;
+    app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    Editor ed(inst, {bad});
+    app->setErrorBox({});
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(ed.window->editor->BrowseMode());
+    EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('t').textContent")), QStringLiteral("Bienvenido"));
+}
+
+TEST(EditorWindow, SendingAndClosingWithChanges)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    ed.saveTo = inst.path(QStringLiteral("p.muf"));
+    w.SaveAsDialog();
+    const QString package = inst.path(QStringLiteral("Temp/MUF_ENVIO.ZIP"));
+
+    // "No" to the save question stops the send.
+    ed.type(QStringLiteral("uno"));
+    ed.answers = {mrNo};
+    w.btnEnviarClick();
+    EXPECT_EQ(ed.sends, 0);
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_EQ(ed.asked.last(), QStringLiteral(u"Es necesario guardar los cambios antes de continuar. ¿Desea hacerlo?"));
+
+    // "Sí" saves in place, copies and opens the send dialog.
+    ed.answers = {mrYes};
+    w.btnEnviarClick();
+    EXPECT_EQ(ed.sends, 1);
+    TMuralisFile sent;
+    sent.LoadFromFile(package);
+    EXPECT_TRUE(sent.HtmlEditor.contains(QStringLiteral("uno")));
+
+    // Closing with changes: "Sí" saves the named poster and closes.
+    ed.type(QStringLiteral("dos"));
+    ed.answers = {mrYes};
+    EXPECT_TRUE(w.close());
+    TMuralisFile saved;
+    saved.LoadFromFile(inst.path(QStringLiteral("p.muf")));
+    EXPECT_TRUE(saved.HtmlEditor.contains(QStringLiteral("dos")));
+}
+
 TEST(EditorWindow, ArgumentsWithoutMufAreIgnored)
 {
     Installation inst;

@@ -21,6 +21,7 @@ TEST(Templates, TagsExpandWithoutRegardToCase)
         {"[<#MUF_AUTORES param=1 otro=\"x\">]", "[A. Pérez]"},
         {"[<#NADA>][<#nada con parametros>]", "[][]"},
         {"a <# b <#> c <#MUF_TITULOX> <#MUF_CSS", "a <# b <#> c  <#MUF_CSS"},
+        {"[<#MUF-CSS>][<#tag.x y>][<#MUF_CSS/>]", "[][][]"},
         {"sin etiquetas < > #", "sin etiquetas < > #"},
     };
     for (const auto &c : cases)
@@ -56,10 +57,13 @@ TEST(Templates, StyleListAndStyleSheets)
     tree.write(QStringLiteral("Estilos/Verde.css"), "a");
     tree.write(QStringLiteral("Estilos/notas.txt"), "b");
     tree.write(QStringLiteral("Estilos/Azul marino.css"), "c");
+    tree.write(QStringLiteral("Estilos/2024 congreso.css"), "d");
+    tree.write(QStringLiteral(u"Estilos/Ámbar.css"), "e");
     tree.mkdir(QStringLiteral("Estilos/carpeta"));
     EXPECT_EQ(StyleNames(tree.path() + QStringLiteral("\\ESTILOS\\")),
-              QStringList({QStringLiteral("<Original de plantilla>"), QStringLiteral("Azul marino"),
-                           QStringLiteral("carpeta"), QStringLiteral("notas"), QStringLiteral("Verde")}));
+              QStringList({QStringLiteral("<Original de plantilla>"), QStringLiteral("2024 congreso"),
+                           QStringLiteral(u"Ámbar"), QStringLiteral("Azul marino"), QStringLiteral("carpeta"),
+                           QStringLiteral("notas"), QStringLiteral("Verde")}));
     EXPECT_EQ(StyleNames(tree.path() + QStringLiteral("/nada/")), QStringList(QStringLiteral("<Original de plantilla>")));
     EXPECT_EQ(StyleSheetFor(3, QStringLiteral("notas"), QStringLiteral("/m\\"), QStringLiteral("/t/e.css")),
               QStringLiteral("/m\\ESTILOS\\notas.css"));

@@ -11,13 +11,15 @@
     }
 
     const UI = 'data-nv-ui';
-    let browse = false;
+    // The editor's modes come with the document's address, so they hold from its first moment.
+    const params = new URLSearchParams(location.search);
+    let browse = params.get('browse') === '1';
     let dirty = false;
     let selected = null; // an element selected as a whole (a picture)
     let overlay = null;
     let quiet = 0; // > 0 while the helper changes the document for its own reasons
     const sheet = new CSSStyleSheet();
-    let borders = false;
+    let borders = params.get('borders') === '1';
 
     function isUi(node) {
         for (let n = node; n; n = n.parentNode)
@@ -436,6 +438,8 @@
     document.addEventListener('DOMContentLoaded', function () {
         document.designMode = browse ? 'off' : 'on';
         dirty = false;
-        send('loaded', state());
+        const st = state();
+        st.load = params.get('nvload') || '';
+        send('loaded', st);
     });
 })();

@@ -212,7 +212,13 @@ void THtmlEditor::startLoad(const QUrl &url)
         self->m_hasDocument = false;
         showErrorBox(QStringLiteral(u"El documento no terminó de cargarse en %1 segundos").arg(self->Timeout));
     });
-    m_page->load(url);
+    // The load's number travels with it, so a late report of an earlier document is known.
+    QUrl numbered = url;
+    numbered.setQuery(QStringLiteral("nvload=%1&browse=%2&borders=%3")
+                          .arg(load)
+                          .arg(m_browse ? 1 : 0)
+                          .arg(m_borders ? 1 : 0));
+    m_page->load(numbered);
 }
 
 void THtmlEditor::SetDocumentHtml(const QString &html)
@@ -252,12 +258,16 @@ void THtmlEditor::pageEvent(const QString &kind, const QString &payload)
 {
     const QVariantMap data = QJsonDocument::fromJson(payload.toUtf8()).toVariant().toMap();
     if (kind == u"loaded") {
-        if (!m_busy)
+        if (!m_busy || data.value(QStringLiteral("load")).toString() != QString::number(m_loads))
             return;
         m_busy = false;
-        // Modes belong to the editor, not to one document.
-        call(QStringLiteral("(__ed.setBrowse(%1), __ed.setBorders(%2))")
-                 .arg(m_browse ? u"true" : u"false", m_borders ? u"true" : u"false"));
+        takeState(data);
+        // Modes belong to the editor, not to one document: one changed while it loaded is applied now.
+        if (data.value(QStringLiteral("browse")).toBool() != m_browse || m_bordersChanged) {
+            m_bordersChanged = false;
+            call(QStringLiteral("(__ed.setBrowse(%1), __ed.setBorders(%2))")
+                     .arg(m_browse ? u"true" : u"false", m_borders ? u"true" : u"false"));
+        }
         if (!m_created) {
             m_created = true;
             Q_EMIT OnCreate();
@@ -314,9 +324,13 @@ QVariant THtmlEditor::call(const QString &expression, bool refresh)
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A page that starts another document never answers for the one it leaves.
+    connect(m_page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
     timer.start(10000);
     if (!finished)
         loop.exec();
+    if (!finished && qEnvironmentVariableIsSet("NV_WEB_CONSOLE"))
+        qWarning("editor: no answer to %s", qPrintable(expression.left(60)));
     *alive = false;
     m_calling = false;
     const QVariantMap answer = result.toMap();
@@ -344,6 +358,7 @@ void THtmlEditor::setBrowseMode(bool on)
 void THtmlEditor::setShowBorders(bool on)
 {
     m_borders = on;
+    m_bordersChanged = m_busy;
     call(QStringLiteral("__ed.setBorders(%1)").arg(on ? u"true" : u"false"), false);
 }
 

@@ -131,6 +131,7 @@ private:
     QVariantMap m_state;
     bool m_browse = false;
     bool m_borders = false;
+    bool m_bordersChanged = false; // while a document was loading
     bool m_busy = false;
     bool m_hasDocument = false;
     bool m_created = false;

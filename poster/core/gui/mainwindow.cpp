@@ -537,13 +537,15 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (editor->IsDirty()) {
+    if (Poster && editor->IsDirty()) {
         const int answer = m_services.Mensaje(
             QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(Poster->FileName()) +
                 u'?',
             true);
         // A save whose dialog is cancelled keeps the window too: closing would lose the changes.
-        if (answer == mrCancel || (answer == mrYes && !saveAsTheNameAsks())) {
+        const bool keep = answer == mrCancel || (answer == mrYes && !saveAsTheNameAsks());
+        Poster->Close();
+        if (keep) {
             event->ignore();
             return;
         }
@@ -560,6 +562,8 @@ void TfrmMain::InitializeEditor()
     if (m_initialized)
         return;
     m_initialized = true;
+    // Nothing is edited until a poster exists, even when a step below fails.
+    editor->setBrowseMode(true);
     // Steps run in order; one that fails leaves the rest undone, as the component swallows it.
     try {
         pnlEstilos->popOpen();
@@ -594,8 +598,13 @@ void TfrmMain::InitializeEditor()
         editor->waitUntilLoaded();
         editor->MoveCaret(0);
         const QString first = m_arguments.value(0);
-        if (first.toUpper().contains(QStringLiteral(".MUF")))
-            openPoster(first);
+        if (first.toUpper().contains(QStringLiteral(".MUF"))) {
+            try {
+                openPoster(first);
+            } catch (const Error &e) {
+                showErrorBox(e.message()); // the start page stays
+            }
+        }
     } catch (const Error &) {
         // The window goes on without what the remaining steps provide.
     }
@@ -651,7 +660,7 @@ bool TfrmMain::saveAsTheNameAsks()
 
 bool TfrmMain::QuerySave()
 {
-    if (!editor->IsDirty())
+    if (!Poster || !editor->IsDirty())
         return true;
     const int answer = m_services.Mensaje(
         QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(Poster->FileName()) + u'?',
