@@ -120,13 +120,17 @@ TEST(FlashMovie, MissingMovieSendsNothingAndGoneControlsStayQuiet)
     const QString movie = movieWithCommands(tree);
     auto *other = new TShockNorvaleFlash(&screen);
     other->resize(200, 100);
-    int late = 0;
-    QObject::connect(other, &TShockNorvaleFlash::FSCommand, &screen, [&] { ++late; });
+    int sent = 0;
+    QObject::connect(other, &TShockNorvaleFlash::FSCommand, &screen, [&] { ++sent; });
+    other->show();
     other->setMovie(movie);
-    QTest::qWait(50);
+    // Gone while it runs: after its first frame's commands, before the third frame's.
+    ASSERT_TRUE(nv::test::waitUntil([&] { return sent >= 1; }, 20000));
+    const int before = sent;
     delete other;
-    QTest::qWait(1500);
-    EXPECT_EQ(late, 0);
+    QTest::qWait(1500); // the third frame would have come by now
+    EXPECT_LE(sent, 2);
+    EXPECT_GE(before, 1);
 }
 
 TEST(FlashMovie, ShutdownTakesTheSpareAndLeavesTakenPlayersToTheirControls)
