@@ -146,6 +146,14 @@ void THtmlView::setDefaultFontColor(const QColor &c)
     m_fontColor = c;
 }
 
+void THtmlView::setDefaultFont(const QString &family, int pointSize)
+{
+    QWebEngineSettings *s = m_page->settings();
+    s->setFontFamily(QWebEngineSettings::StandardFont, family);
+    s->setFontFamily(QWebEngineSettings::SansSerifFont, family);
+    s->setFontSize(QWebEngineSettings::DefaultFontSize, qRound(pointSize * 96.0 / 72.0));
+}
+
 void THtmlView::setMouseSelection(bool on)
 {
     m_selectable = on;

@@ -51,6 +51,8 @@ public:
 
     void setDefaultBackground(const QColor &c);
     void setDefaultFontColor(const QColor &c);
+    // The font of text that names none.
+    void setDefaultFont(const QString &family, int pointSize);
     void setMouseSelection(bool on);
     void setShowScrollBars(bool on);
 

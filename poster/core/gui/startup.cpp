@@ -175,6 +175,7 @@ TfrmAcercaDe::TfrmAcercaDe(QWidget *parent)
     scroll->setPageStep(50);
     scroll->setRange(0, 100);
     htmTexto->setDefaultBackground(Qt::white);
+    htmTexto->setDefaultFont(QStringLiteral("Arial"), 11);
     htmTexto->setMouseSelection(false);
     htmTexto->setShowScrollBars(false);
 
