@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +49,20 @@ TEST(Splash, APictureSplashTakesItsSizeAndAClickClosesIt)
     EXPECT_FALSE(splash.isVisible());
 }
 
+TEST(Splash, APictureSplashClosesItselfAfterItsTime)
+{
+    Folder f;
+    QImage picture(200, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    f.tree.mkdir(QStringLiteral("DAT"));
+    picture.save(f.tree.path(QStringLiteral("DAT/splash.jpg")), "JPG"); // found in any letter case
+    TfrmSplash splash;
+    splash.tiempo->setInterval(50); // the 5 s are checked above; here only what the tick does
+    splash.show();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return !splash.isVisible(); }, 10000));
+    EXPECT_EQ(splash.result(), QDialog::Accepted);
+}
+
 TEST(Splash, WithoutAPictureNothingShowsAndTheErrorIsRaised)
 {
     Folder f;
@@ -74,6 +90,24 @@ TEST(About, CaptionPictureAndLinks)
     EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("manual.pdf")));
     EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("../../etc/passwd")));
     EXPECT_EQ(opened, QStringList({AppPath() + QStringLiteral("DAT\\manual.pdf"), AppPath() + QStringLiteral("DAT\\passwd")}));
+}
+
+TEST(About, TheScrollBarFollowsTheSheet)
+{
+    Folder f;
+    QByteArray sheet = "<html><body>";
+    for (int i = 0; i < 120; ++i)
+        sheet += "<p>L\xEDnea " + QByteArray::number(i) + "</p>";
+    f.tree.write(QStringLiteral("DAT/FICHA.HTM"), sheet + "</body></html>");
+    TfrmAcercaDe box;
+    box.show();
+    QSignalSpy laidOut(box.htmTexto, &html::THtmlView::progress);
+    box.htmTexto->LoadFromFile(AppPath() + QStringLiteral("DAT\\FICHA.HTM"));
+    ASSERT_TRUE(laidOut.wait(15000));
+    EXPECT_GT(box.scroll->maximum(), 500);
+    EXPECT_EQ(box.scroll->maximum(), box.htmTexto->VScrollBarRange());
+    box.scroll->setValue(300);
+    EXPECT_EQ(box.htmTexto->VScrollBarPosition(), 300);
 }
 
 TEST(About, WithoutCustomerSettingsTheCaptionIsEmpty)
