@@ -6,6 +6,7 @@
 #include "poster/core/gui/startup.h"
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
+#include "poster/outputs/printposter.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -28,8 +29,13 @@ int main(int argc, char *argv[])
     services.RunNewPosterWizard = &nv::poster::RunNewPosterWizard;
     services.ShowSplash = &nv::poster::ShowSplash;
     services.ShowAbout = &nv::poster::ShowAbout;
+    QWidget *printingNotice = nullptr;
+    services.PrintPoster = [&printingNotice](const QString &html, int height, int width, bool landscape) {
+        nv::poster::PrintPoster(html, height, width, !landscape, printingNotice);
+    };
     nv::poster::TfrmMain window(services, QCoreApplication::arguments().mid(1));
     nv::poster::TfrmImprimiendo printing(&window);
+    printingNotice = &printing;
     // Maximised; without a window manager (a bare X server) it still covers the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(screen->availableGeometry());

@@ -47,7 +47,8 @@ public:
         std::function<void(QWidget *parent)> ShowSplash;
         std::function<void(const QString &file, QWidget *parent)> ShowAbout;
         // The print and send dialogs.
-        std::function<void(const QString &html, int width, int height, bool landscape)> PrintPoster;
+        // The page's height and width in logical pixels (1140 x 810 for a vertical poster).
+        std::function<void(const QString &html, int height, int width, bool landscape)> PrintPoster;
         std::function<void(QWidget *parent)> EnviarPoster;
     };
 

@@ -1,0 +1,96 @@
+// Printing a poster that holds ten 4000 x 3000 pictures to a PDF file at the printer's highest
+// resolution: time, and this process's peak memory, beside the bare engine's PDF of the same page.
+#include "common/html/contentscheme.h"
+#include "poster/outputs/printposter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "bench/headless.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+struct Poster
+{
+    QTemporaryDir dir;
+    QString html;
+    Poster()
+    {
+        html = QStringLiteral("<html><body style='margin:0'><h1>Resultados</h1>");
+        for (int i = 0; i < 10; ++i) {
+            QImage photo(4000, 3000, QImage::Format_RGB32);
+            QPainter p(&photo);
+            p.fillRect(photo.rect(), QColor::fromHsv(i * 36, 120, 200));
+            p.setPen(QPen(Qt::black, 40));
+            p.drawEllipse(photo.rect().adjusted(400, 300, -400, -300));
+            p.end();
+            const QString file = dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
+            photo.save(file, "JPG", 90);
+            html += QStringLiteral("<img src='%1' width='150'>").arg(file);
+        }
+        html += QStringLiteral("<p>Conclusiones.</p></body></html>");
+    }
+};
+
+Poster &poster()
+{
+    static Poster p;
+    return p;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_PrintPosterToPdf(benchmark::State &state)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = poster().dir.filePath(QStringLiteral("poster.pdf"));
+    for (auto _ : state) {
+        const QByteArray page = nv::poster::RenderPosterPage(poster().html, 810, 1140);
+        const QByteArray printed = nv::poster::ComposePrintedPoster(page, printer, 1);
+        QFile f(out);
+        f.open(QIODevice::WriteOnly);
+        f.write(printed);
+        if (page.isEmpty())
+            state.SkipWithError("no page");
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["pdf_KB"] = double(QFile(out).size()) / 1024.0;
+}
+
+void BM_BareEnginePageOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray page = nv::poster::RenderPosterPage(poster().html, 810, 1140);
+        if (page.isEmpty())
+            state.SkipWithError("no page");
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+BENCHMARK(BM_BareEnginePageOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PrintPosterToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    nv::bench::headlessDefaults();
+    nv::html::prepareWebEngine();
+    QApplication app(argc, argv);
+    poster();
+    return nv::bench::runBenchmarks(argc, argv);
+}

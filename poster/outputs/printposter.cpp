@@ -1,0 +1,252 @@
+#include "poster/outputs/printposter.h"
+
+#include "common/html/contentscheme.h"
+#include "common/html/printing.h"
+#include "common/html/webprofile.h"
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <sstream>
+
+namespace nv::poster {
+
+namespace {
+
+// The program's printer: its orientation, once set for a poster, stays for the run.
+std::shared_ptr<QPrinter> programPrinter()
+{
+    static std::shared_ptr<QPrinter> printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return printer;
+}
+
+int g_renders = 0;
+
+QString number(double v)
+{
+    return QString::number(v, 'f', 4);
+}
+
+} // namespace
+
+QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight)
+{
+    // A page of its own: the document's scripts never run, nothing leaves the machine, and local
+    // paths resolve below "/" through the content scheme.
+    html::ContentSchemeHandler &scheme = html::ContentProfile::shared().scheme();
+    const QString root = QStringLiteral("print%1").arg(++g_renders);
+    scheme.setRoot(root, QStringLiteral("/"));
+    const QString name = QStringLiteral("__nvposter/pagina.htm");
+    QByteArray bytes;
+    for (const QChar c : html)
+        bytes += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : "&#" + QByteArray::number(c.unicode()) + ';';
+    scheme.setMemoryFile(root, name, bytes);
+
+    html::ContentPage page(html::ContentProfile::shared().profile());
+    page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    QEventLoop loop;
+    bool loaded = false, ok = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool success) {
+        loaded = true;
+        ok = success;
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    page.load(html::contentUrl(root, name));
+    if (!loaded)
+        loop.exec();
+    QByteArray pdf;
+    if (ok) {
+        // Logical pixels at 96 per inch: the layout width is the page width.
+        const QPageLayout layout(QPageSize(QSizeF(pageWidth * 72.0 / 96.0, pageHeight * 72.0 / 96.0), QPageSize::Point),
+                                 QPageLayout::Portrait, QMarginsF());
+        bool printed = false;
+        QEventLoop wait;
+        page.printToPdf(
+            [&](const QByteArray &result) {
+                pdf = result;
+                printed = true;
+                wait.quit();
+            },
+            layout);
+        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+        if (!printed)
+            wait.exec();
+    }
+    scheme.removeMemoryFile(root, name);
+    // Only the top page of the layout is the poster.
+    try {
+        if (!pdf.isEmpty() && html::pdfPageCount(pdf) > 1) {
+            QPDF doc;
+            doc.processMemoryFile("poster", pdf.constData(), size_t(pdf.size()));
+            auto pages = QPDFPageDocumentHelper(doc).getAllPages();
+            for (size_t i = pages.size(); i > 1; --i)
+                QPDFPageDocumentHelper(doc).removePage(pages[i - 1]);
+            QPDFWriter writer(doc);
+            writer.setOutputMemory();
+            writer.write();
+            const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+            pdf = QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));
+        }
+    } catch (const std::exception &) {
+        pdf.clear(); // a page the engine made but cannot be read: no picture
+    }
+    return pdf;
+}
+
+QByteArray ComposePrintedPoster(const QByteArray &posterPage, const QPrinter &printer, int copies)
+{
+    const QRectF paper = printer.paperRect(QPrinter::Point);
+    const QRectF area = printer.pageRect(QPrinter::Point);
+    try {
+        QPDF out;
+        out.emptyPDF();
+        QPDFObjectHandle form;
+        double sourceWidth = 0, sourceHeight = 0;
+        // Copied streams are read from the source when the result is written: it lives till then.
+        QPDF source;
+        if (!posterPage.isEmpty()) {
+            source.processMemoryFile("poster", posterPage.constData(), size_t(posterPage.size()));
+            QPDFPageObjectHelper page = QPDFPageDocumentHelper(source).getAllPages().at(0);
+            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+            sourceWidth = box.urx - box.llx;
+            sourceHeight = box.ury - box.lly;
+            form = out.copyForeignObject(page.getFormXObjectForPage());
+        }
+        // The printable area in the page's coordinates (origin at the bottom left).
+        const double x = area.left() - paper.left();
+        const double y = paper.bottom() - area.bottom();
+        for (int copy = 0; copy < std::max(1, copies); ++copy) {
+            std::ostringstream content;
+            QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+            if (form.isInitialized() && sourceWidth > 0 && sourceHeight > 0) {
+                // Stretched over the printable area, proportions not kept.
+                content << "q " << number(area.width() / sourceWidth).toStdString() << " 0 0 "
+                        << number(area.height() / sourceHeight).toStdString() << ' '
+                        << number(x).toStdString() << ' ' << number(y).toStdString() << " cm /Poster Do Q\n";
+                QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+                xobjects.replaceKey("/Poster", form);
+                resources.replaceKey("/XObject", xobjects);
+            }
+            QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+            page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+            page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(
+                                             QPDFObjectHandle::Rectangle(0, 0, paper.width(), paper.height())));
+            page.replaceKey("/Resources", resources);
+            page.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, content.str()));
+            QPDFPageDocumentHelper(out).addPage(QPDFPageObjectHelper(out.makeIndirectObject(page)), false);
+        }
+        QPDFWriter writer(out);
+        writer.setOutputMemory();
+        writer.write();
+        const std::shared_ptr<Buffer> result = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char *>(result->getBuffer()), qsizetype(result->getSize()));
+    } catch (const std::exception &e) {
+        throw Error(QStringLiteral(u"No se pudo preparar la página impresa: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+TdlgImprimir::TdlgImprimir(QWidget *parent)
+    : QDialog(parent), buffer(new QLabel(this)), btnFinalizar(new QPushButton(QStringLiteral("Imprimir"), this)),
+      btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)), m_printer(programPrinter())
+{
+    setObjectName(QStringLiteral("dlgImprimir"));
+    setWindowTitle(QStringLiteral(u"Imprimir póster"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setFixedSize(641, 551);
+    setStyleSheet(QStringLiteral("QDialog { background: rgb(214,224,242); }"));
+    buffer->setObjectName(QStringLiteral("buffer"));
+    buffer->setGeometry(6, 32, 540, 514);
+    buffer->setAlignment(Qt::AlignCenter);
+    buffer->setStyleSheet(QStringLiteral("QLabel { background: rgb(120,130,150); }"));
+    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
+    btnFinalizar->setGeometry(552, 480, 80, 27);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setGeometry(552, 512, 80, 27);
+    connect(btnFinalizar, &QPushButton::clicked, this, &TdlgImprimir::btnFinalizarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    dlgImprimir = [this](QPrinter *preset) -> std::shared_ptr<QPrinter> {
+        QPrintDialog dialog(preset, this);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setMinMax(1, 1);
+        dialog.setFromTo(1, 1);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+        return m_printer;
+    };
+}
+
+TdlgImprimir::~TdlgImprimir() = default;
+
+void TdlgImprimir::PreparePreview(const QString &html, int height, int width, bool portrait)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    m_printer->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    m_page = RenderPosterPage(html, width, height);
+    // The preview: the page drawn to fit the box, proportions kept (on screen only).
+    buffer->clear();
+    if (m_page.isEmpty())
+        return;
+    QBuffer bytes(&m_page);
+    bytes.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&bytes);
+    if (doc.pageCount() < 1)
+        return;
+    const QSize fit = QSizeF(width, height).scaled(buffer->size(), Qt::KeepAspectRatio).toSize();
+    buffer->setPixmap(QPixmap::fromImage(doc.render(0, fit)));
+}
+
+void TdlgImprimir::btnFinalizarClick()
+{
+    const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(m_printer.get()) : nullptr;
+    if (!printer)
+        return;
+    if (printingNotice) {
+        printingNotice->show();
+        QCoreApplication::processEvents();
+    }
+    struct CloseNotice
+    {
+        QPointer<QWidget> notice;
+        ~CloseNotice()
+        {
+            if (notice)
+                notice->hide();
+        }
+    } closeNotice{printingNotice};
+    const int copies = std::max(1, printer->copyCount());
+    html::PrinterSink(printer).deliver(ComposePrintedPoster(m_page, *printer, copies), 0);
+}
+
+void PrintPoster(const QString &html, int height, int width, bool portrait, QWidget *printingNotice)
+{
+    auto dialog = std::make_unique<TdlgImprimir>(QApplication::activeWindow());
+    dialog->printingNotice = printingNotice;
+    dialog->PreparePreview(html, height, width, portrait);
+    dialog->exec();
+}
+
+} // namespace nv::poster

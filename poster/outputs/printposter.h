@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+
+namespace nv::poster {
+
+// The poster laid out on its page (810 x 1140 logical pixels, or 1140 x 810) by the web engine,
+// as a one-page vector PDF: text stays text, pictures keep their own resolution. Pictures and
+// style sheets the HTML names by local paths are read from disk; missing ones are left out.
+// Empty when the engine cannot render the document. Waits, with the event loop running.
+QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight);
+
+// One page per copy, each with the poster page stretched (without keeping its proportions) over
+// the printable area of the printer's paper: a PDF ready for a file or a print queue. Blank
+// pages when there is no poster page.
+QByteArray ComposePrintedPoster(const QByteArray &posterPage, const QPrinter &printer, int copies);
+
+// "Imprimir póster": the preview of the page and the one-page print.
+class TdlgImprimir final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgImprimir)
+
+public:
+    explicit TdlgImprimir(QWidget *parent = nullptr);
+    ~TdlgImprimir() override;
+
+    QLabel *buffer;
+    QPushButton *btnFinalizar;
+    QPushButton *btnCancelar;
+    // The print dialog: a configured printer, or null when cancelled. Tests replace it.
+    std::function<std::shared_ptr<QPrinter>(QPrinter *preset)> dlgImprimir;
+    // The printing notice, shown while the job is written; may be null.
+    QPointer<QWidget> printingNotice;
+
+    void PreparePreview(const QString &html, int height, int width, bool portrait);
+    void btnFinalizarClick();
+
+    const QByteArray &posterPage() const { return m_page; }
+    QPrinter &printer() { return *m_printer; }
+
+private:
+    QByteArray m_page;
+    std::shared_ptr<QPrinter> m_printer;
+};
+
+// Creates the dialog, prepares the preview, shows it modally and frees it.
+void PrintPoster(const QString &html, int height, int width, bool portrait, QWidget *printingNotice = nullptr);
+
+} // namespace nv::poster
