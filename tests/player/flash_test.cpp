@@ -128,7 +128,16 @@ TEST(FlashMovie, MissingMovieSendsNothingAndGoneControlsStayQuiet)
     ASSERT_TRUE(nv::test::waitUntil([&] { return sent >= 1; }, 20000));
     const int before = sent;
     delete other;
-    QTest::qWait(1500); // the third frame would have come by now
+    // A second copy of the movie, started after: once it reaches its third frame, the deleted
+    // one would have too.
+    auto *probe = new TShockNorvaleFlash(&screen);
+    probe->resize(200, 100);
+    probe->show();
+    bool third = false;
+    QObject::connect(probe, &TShockNorvaleFlash::FSCommand, &screen,
+                     [&](const QString &command) { third = third || command == u"TRES"; });
+    probe->setMovie(movie);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return third; }, 20000));
     EXPECT_LE(sent, 2);
     EXPECT_GE(before, 1);
 }
