@@ -6,6 +6,7 @@
 #include "poster/core/gui/startup.h"
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
+#include "poster/outputs/chartdialog.h"
 #include "poster/outputs/printposter.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     services.RunNewPosterWizard = &nv::poster::RunNewPosterWizard;
     services.ShowSplash = &nv::poster::ShowSplash;
     services.ShowAbout = &nv::poster::ShowAbout;
+    services.EditChart = [](const QString &base, QWidget *parent) { return nv::poster::EditChart(base, parent); };
     QWidget *printingNotice = nullptr;
     services.PrintPoster = [&printingNotice](const QString &html, int height, int width, bool landscape) {
         nv::poster::PrintPoster(html, height, width, !landscape, printingNotice);

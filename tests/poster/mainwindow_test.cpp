@@ -8,12 +8,14 @@
 #include "poster/core/gui/thumblist.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
+#include "poster/outputs/chartdialog.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/rawzip.h"
 
 #include <QAction>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +79,11 @@ struct Editor
     int saveDialogs = 0;
     int sends = 0;
     QList<std::tuple<int, int, bool>> prints;
+    QString imageFile;          // what the picture dialog answers
+    QList<QColor> colorsOffered; // what the colour dialog opened with
+    QColor colorAnswer;
+    QStringList chartBases;
+    std::function<int(TdlgGrafico &)> chartRun = [](TdlgGrafico &) { return int(QDialog::Rejected); };
     std::unique_ptr<TfrmMain> window;
 
     explicit Editor(Installation &inst, QStringList arguments = {})
@@ -100,6 +107,12 @@ struct Editor
             return p;
         };
         s.EnviarPoster = [this](QWidget *) { ++sends; };
+        s.dlgAbrirImagen = [this] { return imageFile; };
+        s.ColorDialog1 = [this](const QColor &c) { return colorsOffered << c, colorAnswer; };
+        s.EditChart = [this](const QString &base, QWidget *parent) {
+            chartBases << base;
+            return EditChart(base, parent, chartRun);
+        };
         s.PrintPoster = [this](const QString &, int w, int h, bool landscape) { prints << std::tuple{w, h, landscape}; };
         window = std::make_unique<TfrmMain>(s, arguments);
         window->resize(1000, 700);
@@ -121,6 +134,40 @@ struct Editor
     {
         window->editor->MoveCaret(0);
         window->editor->InsertHtml(text);
+    }
+    // Selects a picture of the page as a click does.
+    void selectPicture(const QString &selector)
+    {
+        const QVariantMap r = pageValue(QStringLiteral("(function(){ const n = document.querySelector(\"%1\");"
+                                                       " n.scrollIntoView(); const b = n.getBoundingClientRect(); return {x: b.x + 4, y: b.y + 4}; })()")
+                                            .arg(selector))
+                                  .toMap();
+        ASSERT_TRUE(window->editor->SelectImageAt(
+            QPoint(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt())));
+        ASSERT_TRUE(window->editor->IsImageSelected());
+    }
+    QVariant pageValue(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        window->editor->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+            result = v;
+            done = true;
+        });
+        nv::test::waitUntil([&] { return done; }, 10000);
+        return result;
+    }
+    QString attribute(const QString &selector, const QString &name)
+    {
+        return page(QStringLiteral("String(document.querySelector(\"%1\").getAttribute('%2'))").arg(selector, name));
+    }
+    // Puts the caret inside the first text of an element.
+    void caretIn(const QString &selector)
+    {
+        pageValue(QStringLiteral("(function(){ const n = document.querySelector(\"%1\"); const r = document.createRange();"
+                                 " r.setStart(n.firstChild || n, 0); r.collapse(true); const s = getSelection();"
+                                 " s.removeAllRanges(); s.addRange(r); return 1; })()")
+                      .arg(selector));
     }
     void newPoster()
     {
@@ -177,8 +224,9 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     EXPECT_EQ(ed.page(QStringLiteral("String(document.getElementById('logo').naturalWidth)")), QStringLiteral("32"));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" [~SinNombre.muf]")));
 
-    // A style combination, then the template's own again.
+    // A style combination, then the template's own again; reloading keeps the change counted.
     w.lstbEstilosDblClick(1);
+    EXPECT_TRUE(w.editor->IsDirty());
     EXPECT_EQ(w.Poster->Settings.CssPath(), AppPath() + QStringLiteral("ESTILOS\\Verde.css"));
     EXPECT_TRUE(w.editor->GetDocumentHtml().contains(QStringLiteral("ESTILOS\\Verde.css")));
     w.lstbEstilosDblClick(0);
@@ -392,4 +440,234 @@ TEST(EditorWindow, AccordionGivesTheOpenPanelTheRest)
     const int n = 4, h = TCollapsiblePanel::closedHeight();
     EXPECT_EQ(w.pnlFondos->height(), w.pnlDerecho->clientHeight() - n * h - 2 * n);
     EXPECT_EQ(w.pnlEstilos->height(), h);
+}
+
+TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
+{
+    Installation inst;
+    picture(inst.tree, QStringLiteral("CLIPART/corazon.jpg"), "JPG");
+    picture(inst.tree, QStringLiteral("fotos/otra.png"), "PNG");
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    const QString clipart = AppPath() + QStringLiteral("CLIPART\\corazon.jpg");
+    EXPECT_EQ(w.thbListCliparts->files(), QStringList(clipart));
+    // Nothing on the start page.
+    w.thbListClipartsDblClick(clipart);
+    EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral("corazon")));
+
+    ed.newPoster();
+    ed.caretIn(QStringLiteral("#texto"));
+    ed.imageFile = QString(); // cancelled
+    w.mnuInsertarImagenClick();
+    EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral("imagen_tabla")));
+    ed.imageFile = inst.path(QStringLiteral("fotos/otra.png"));
+    w.btnImagen->Click();
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), ed.imageFile);
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("width")), QStringLiteral("200"));
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelector('img.imagen_tabla').naturalWidth)")), QStringLiteral("32"));
+
+    // A selected picture is replaced: its id and name stay.
+    w.editor->SetDocumentHtml(w.editor->GetDocumentHtml().replace(
+        QStringLiteral("class=\"imagen_tabla\""), QStringLiteral("class=\"imagen_tabla\" id=\"foto1\" name=\"uno\"")));
+    w.editor->waitUntilLoaded();
+    ed.selectPicture(QStringLiteral("#foto1"));
+    w.thbListClipartsDblClick(clipart);
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), clipart);
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("id")), QStringLiteral("foto1"));
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("name")), QStringLiteral("uno"));
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelectorAll('img.imagen_tabla').length)")), QStringLiteral("1"));
+    // Double-clicking a picture offers the picture dialog, which replaces it.
+    ed.selectPicture(QStringLiteral("#foto1"));
+    w.editorDblClick();
+    EXPECT_EQ(ed.attribute(QStringLiteral("#foto1"), QStringLiteral("src")), ed.imageFile);
+    EXPECT_TRUE(w.editor->IsDirty());
+}
+
+TEST(EditorWindow, ReplacingBySourceArithmetic)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    struct Case
+    {
+        const char *markup, *id, *name;
+        const char *wantSrc, *wantId, *wantName;
+    };
+    const Case cases[] = {
+        {"<img id='pic' name='viejo.png' alt='viejo.png' src='a.png'>", "MUCHART", "55.png", "C:\\U\\55.png", "MUCHART",
+         "55.png"},
+        {"<img src='a.png'>", "MUCHART", "55.png", "C:\\U\\55.png", "MUCHART", "55.png"},
+        {"<img id='pic' src='a.png'>", "", "", "C:\\U\\55.png", "pic", "null"},
+        {"<img id='pic' alt='sin fuente'>", "MUCHART", "55.png", "null", "pic", "null"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.markup);
+        w.editor->SetDocumentHtml(QStringLiteral("<html><body><p>x</p>%1</body></html>").arg(QLatin1String(c.markup)));
+        w.editor->waitUntilLoaded();
+        ed.selectPicture(QStringLiteral("img"));
+        w.ReplaceSelectedImage(QStringLiteral("C:\\U\\55.png"), QLatin1String(c.id), QLatin1String(c.name));
+        EXPECT_EQ(ed.attribute(QStringLiteral("img"), QStringLiteral("src")), QLatin1String(c.wantSrc));
+        EXPECT_EQ(ed.attribute(QStringLiteral("img"), QStringLiteral("id")), QLatin1String(c.wantId));
+        EXPECT_EQ(ed.attribute(QStringLiteral("img"), QStringLiteral("name")), QLatin1String(c.wantName));
+    }
+    // Old values are replaced wherever they occur in the markup.
+    EXPECT_EQ(ed.attribute(QStringLiteral("img"), QStringLiteral("alt")), QStringLiteral("sin fuente"));
+}
+
+TEST(EditorWindow, ChartsAreMadeEditedAndStoredInTheContainerAtOnce)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    ed.caretIn(QStringLiteral("#texto"));
+    const QString container = w.Poster->FileName();
+    auto entries = [&] {
+        ZipArchive zip(paths::resolve(container), ZipArchive::Mode::Read);
+        return zip.names();
+    };
+
+    // Cancelled: nothing.
+    w.btnGrafico->Click();
+    EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral("MUCHART")));
+    ASSERT_EQ(ed.chartBases.size(), 1);
+
+    // A new chart: a fresh number under Usuario, both files in the container before any save.
+    ed.chartRun = [](TdlgGrafico &d) {
+        d.edtTitulo->setText(QStringLiteral("Primero"));
+        return int(QDialog::Accepted);
+    };
+    w.btnGrafico->Click();
+    ASSERT_EQ(ed.chartBases.size(), 2);
+    const QString base = ed.chartBases[1];
+    const QString number = paths::extractFileName(base);
+    EXPECT_TRUE(base.startsWith(AppPath() + QStringLiteral("Usuario\\")));
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    EXPECT_TRUE(ok && n >= 0 && n <= 9999999 && QString::number(n) == number) << number.toStdString();
+    EXPECT_NE(number, paths::extractFileName(ed.chartBases[0])) << "the same random name twice";
+    EXPECT_TRUE(entries().contains(number + QStringLiteral(".tee")));
+    EXPECT_TRUE(entries().contains(number + QStringLiteral(".png")));
+    EXPECT_EQ(ed.attribute(QStringLiteral("#MUCHART"), QStringLiteral("name")), number + QStringLiteral(".png"));
+    EXPECT_EQ(ed.attribute(QStringLiteral("#MUCHART"), QStringLiteral("src")), base + QStringLiteral(".png"));
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.getElementById('MUCHART').naturalWidth)")), QStringLiteral("1119"));
+
+    // Double-click on the chart: its data again; accepting rewrites the same files.
+    ed.selectPicture(QStringLiteral("#MUCHART"));
+    QString shownTitle;
+    ed.chartRun = [&](TdlgGrafico &d) {
+        shownTitle = d.edtTitulo->text();
+        d.edtTitulo->setText(QStringLiteral("Segundo"));
+        return int(QDialog::Accepted);
+    };
+    w.editorDblClick();
+    ASSERT_EQ(ed.chartBases.size(), 3);
+    EXPECT_EQ(ed.chartBases[2], base + QStringLiteral(".tee"));
+    EXPECT_EQ(shownTitle, QStringLiteral("Primero"));
+    EXPECT_EQ(loadChartFile(base + QStringLiteral(".tee")).title, QStringLiteral("Segundo"));
+    EXPECT_EQ(ed.attribute(QStringLiteral("#MUCHART"), QStringLiteral("src")), base + QStringLiteral(".png"));
+    EXPECT_EQ(ed.attribute(QStringLiteral("#MUCHART"), QStringLiteral("name")), number + QStringLiteral(".png"));
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelectorAll('img').length)")), QStringLiteral("2"));
+    w.Poster->ExtractFiles(QStringLiteral("*.tee"), inst.path(QStringLiteral("fuera")));
+    EXPECT_TRUE(inst.tree.read(QStringLiteral("fuera/") + number + QStringLiteral(".tee")).contains("Segundo"));
+
+    // The chart button on a picture turns it into a chart.
+    ed.selectPicture(QStringLiteral("#logo"));
+    ed.chartRun = [](TdlgGrafico &) { return int(QDialog::Accepted); };
+    w.btnGrafico->Click();
+    ASSERT_EQ(ed.chartBases.size(), 4);
+    const QString second = paths::extractFileName(ed.chartBases[3]) + QStringLiteral(".png");
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelectorAll('#MUCHART').length)")), QStringLiteral("2"));
+    EXPECT_EQ(ed.page(QStringLiteral("document.querySelectorAll('#MUCHART')[0].getAttribute('name')")), second);
+
+    // A chart file that cannot be read: the error shows and nothing changes.
+    inst.tree.write(QStringLiteral("Usuario/") + number + QStringLiteral(".tee"), "no es un gráfico");
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    QStringList errors;
+    app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    const QString before = w.editor->GetDocumentHtml();
+    ed.selectPicture(QStringLiteral("[name='") + number + QStringLiteral(".png']"));
+    w.editorDblClick();
+    app->setErrorBox({});
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(w.editor->GetDocumentHtml(), before);
+}
+
+TEST(EditorWindow, ChartNamesFromTheDocumentStayInTheUserFolder)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    w.editor->SetDocumentHtml(QStringLiteral(
+        "<html><body><img id=MUCHART name='..\\..\\fuera\\9.png' src='x.png'></body></html>"));
+    w.editor->waitUntilLoaded();
+    ed.selectPicture(QStringLiteral("img"));
+    w.btnGrafico->Click();
+    ASSERT_EQ(ed.chartBases.size(), 1);
+    EXPECT_EQ(ed.chartBases[0], AppPath() + QStringLiteral("Usuario\\9.tee"));
+}
+
+TEST(EditorWindow, FormattingCommands)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    // No menu on the start page.
+    w.editorMouseDown(20, 20, Qt::RightButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    ed.newPoster();
+    // Paragraph alignment: the glyph follows the item; the paragraph aligns.
+    ASSERT_EQ(w.popJustificar->actions().size(), 4);
+    EXPECT_EQ(w.popJustificar->actions()[1]->text(), QStringLiteral("Centrar"));
+    const char *const aligned[] = {"left", "center", "right", "justify"};
+    for (int t : {2, 1, 3, 0}) {
+        SCOPED_TRACE(t);
+        ed.caretIn(QStringLiteral("#texto"));
+        w.popJustificar->actions()[t]->trigger();
+        EXPECT_TRUE(w.btnAlinear->Bitmap().toImage() == w.bmpLista[t].toImage());
+        EXPECT_EQ(ed.page(QStringLiteral("getComputedStyle(document.querySelector('#texto')).textAlign")),
+                  QLatin1String(aligned[t]));
+    }
+    EXPECT_FALSE(w.bmpLista[0].toImage() == w.bmpLista[1].toImage());
+
+    // Vertical alignment: only inside a table cell.
+    ed.type(QStringLiteral("<table><tr><td id='celda'>dato</td></tr></table>"));
+    ed.caretIn(QStringLiteral("#texto"));
+    const QString outside = w.editor->GetDocumentHtml();
+    w.popAlinearVertical->actions()[2]->trigger();
+    EXPECT_EQ(w.editor->GetDocumentHtml(), outside);
+    ed.caretIn(QStringLiteral("#celda"));
+    for (const auto &[tag, value] : {std::pair{2, "bottom"}, std::pair{1, "middle"}, std::pair{0, "top"}}) {
+        w.mnuAlinearVerticalArribaClick(tag);
+        EXPECT_EQ(ed.attribute(QStringLiteral("#celda"), QStringLiteral("valign")), QLatin1String(value));
+    }
+
+    // Text background: the dialog opens with the colour last chosen in it.
+    ed.caretIn(QStringLiteral("#texto"));
+    ed.pageValue(QStringLiteral("(function(){ const s = getSelection(); s.selectAllChildren(document.querySelector('#texto')); return 1; })()"));
+    ed.colorAnswer = QColor(255, 255, 0);
+    w.NVButton2->Click();
+    ed.colorAnswer = QColor();
+    w.NVButton2->Click();
+    EXPECT_EQ(ed.colorsOffered, (QList<QColor>{QColor(Qt::white), QColor(255, 255, 0)}));
+    EXPECT_TRUE(w.editor->GetDocumentHtml().contains(QStringLiteral("rgb(255, 255, 0)")));
+
+    // Lists.
+    ed.caretIn(QStringLiteral("#texto"));
+    w.UpdateControls();
+    ASSERT_TRUE(w.ToolButtonNumbering->isEnabled());
+    QTest::mouseClick(w.ToolButtonNumbering, Qt::LeftButton);
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelectorAll('ol li').length)")), QStringLiteral("1"));
+    EXPECT_TRUE(w.ToolButtonNumbering->Down());
+
+    // The right button shows the editor's menu.
+    w.editorMouseDown(20, 20, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    w.editorMouseDown(20, 20, Qt::RightButton);
+    ASSERT_TRUE(nv::test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("menuEditor"));
+    QApplication::activePopupWidget()->close();
 }

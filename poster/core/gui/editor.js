@@ -234,6 +234,7 @@
         },
         setBorders: function (on) { borders = !!on; updateSheet(); return borders; },
         clearDirty: function () { dirty = false; changed(); return true; },
+        markDirty: function () { dirty = true; changed(); return true; },
         moveCaret: function (n) {
             if (!body()) return false;
             selected = null; removeOverlay();
@@ -416,10 +417,8 @@
                 changed();
             }
         }, true);
-        document.addEventListener('contextmenu', function (e) {
-            e.preventDefault();
-            send('contextmenu', { x: e.clientX, y: e.clientY });
-        }, true);
+        // The browser's own menu never shows: the window shows the editor's on the right button.
+        document.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);
         window.addEventListener('scroll', function () { if (selected) placeOverlay(); });
         window.addEventListener('resize', function () { if (selected) placeOverlay(); });
         document.addEventListener('keyup', changed);

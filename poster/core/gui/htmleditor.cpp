@@ -279,16 +279,16 @@ void THtmlEditor::pageEvent(const QString &kind, const QString &payload)
         takeState(data);
         Q_EMIT OnDisplayChanged();
     } else if (kind == u"mousedown") {
+        // The page counts buttons 0 left, 1 middle, 2 right.
+        static constexpr int kButtons[] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
+        const int button = data.value(QStringLiteral("button")).toInt();
         Q_EMIT OnMouseDown(data.value(QStringLiteral("x")).toInt(), data.value(QStringLiteral("y")).toInt(),
-                           data.value(QStringLiteral("button")).toInt());
+                           button >= 0 && button < 3 ? kButtons[button] : 0);
     } else if (kind == u"dblclick") {
         Q_EMIT OnDblClick();
     } else if (kind == u"error") {
         if (qEnvironmentVariableIsSet("NV_WEB_CONSOLE"))
             qWarning("editor: %s", qPrintable(data.value(QStringLiteral("message")).toString()));
-    } else if (kind == u"contextmenu") {
-        if (!m_browse)
-            ShowContextMenu(data.value(QStringLiteral("x")).toInt(), data.value(QStringLiteral("y")).toInt());
     }
 }
 
@@ -370,6 +370,12 @@ QString THtmlEditor::GetDocumentHtml()
 bool THtmlEditor::IsDirty() const
 {
     return hasDocument() && m_state.value(QStringLiteral("dirty")).toBool();
+}
+
+void THtmlEditor::markDirty()
+{
+    if (hasDocument())
+        call(QStringLiteral("__ed.markDirty()"));
 }
 
 void THtmlEditor::clearDirty()

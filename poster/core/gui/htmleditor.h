@@ -44,6 +44,8 @@ public:
     bool IsDirty() const;
     // The document as it is now counts as unchanged (after it was saved).
     void clearDirty();
+    // The document counts as changed (after a refresh that reloaded it).
+    void markDirty();
     bool IsBusy() const { return m_busy; }
     // Seconds a document may take to load before the load is abandoned with an error.
     int Timeout = 30;
@@ -112,6 +114,8 @@ Q_SIGNALS:
     void OnCreate();
     void OnDisplayChanged();
     void OnDblClick();
+    // button: Qt::LeftButton, Qt::MiddleButton or Qt::RightButton. The page's own menu never
+    // shows; the owner shows ours (ShowContextMenu) on the right button.
     void OnMouseDown(int x, int y, int button);
 
 private:

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -128,6 +129,15 @@ QPixmap pictogram(const QString &kind, int size = 24)
         const qreal x = r.left() + (in ? 1 : 6);
         p.drawLine(QPointF(x, r.center().y() - 2), QPointF(x + (in ? 4 : -4), r.center().y()));
         p.drawLine(QPointF(x + (in ? 4 : -4), r.center().y()), QPointF(x, r.center().y() + 2));
+    } else if (kind.startsWith(u"alinear") && kind.size() == 8) {
+        // 0 left, 1 centre, 2 right, 3 full.
+        const int how = kind.back().digitValue();
+        for (int i = 0; i < 4; ++i) {
+            const qreal y = r.top() + 2 + i * 4.5;
+            const qreal w = how == 3 || i % 2 == 0 ? r.width() : r.width() * 0.6;
+            const qreal x = how == 0 || how == 3 ? r.left() : how == 1 ? r.center().x() - w / 2 : r.right() - w;
+            p.drawLine(QPointF(x, y), QPointF(x + w, y));
+        }
     } else if (kind == u"alinear" || kind == u"vertical") {
         for (int i = 0; i < 4; ++i) {
             const qreal y = r.top() + 2 + i * 4.5;
@@ -356,6 +366,8 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
 
     connect(editor, &THtmlEditor::OnCreate, this, &TfrmMain::InitializeEditor);
     connect(editor, &THtmlEditor::OnDisplayChanged, this, &TfrmMain::UpdateControls);
+    connect(editor, &THtmlEditor::OnDblClick, this, &TfrmMain::editorDblClick);
+    connect(editor, &THtmlEditor::OnMouseDown, this, &TfrmMain::editorMouseDown);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -414,26 +426,41 @@ void TfrmMain::buildToolColumn(QWidget *column)
     btnAlinear = toolButton(column, QStringLiteral("btnAlinear"), QStringLiteral(u"Alineación"), QStringLiteral("alinear"), 31);
     NVButton3 = toolButton(column, QStringLiteral("NVButton3"), QStringLiteral(u"Alineación"), QStringLiteral("vertical"), 31);
     btnRejilla = toolButton(column, QStringLiteral("btnRejilla"), QStringLiteral(u"Ver rejilla de de diseño"), QStringLiteral("rejilla"), 31);
+    ToolButtonNumbering->setGroupIndex(97);
+    ToolButtonNumbering->setAllowAllUp(true);
+    ToolButtonBullets->setGroupIndex(98);
+    ToolButtonBullets->setAllowAllUp(true);
     btnRejilla->setGroupIndex(99);
     btnRejilla->setAllowAllUp(true);
     btnRejilla->setDown(true);
     popJustificar = new QMenu(this);
     popJustificar->setObjectName(QStringLiteral("popJustificar"));
-    const char16_t *const alignments[] = {u"Izquierda", u"Centrado", u"Derecha", u"Justificado"};
-    for (int i = 0; i < 4; ++i)
+    const char16_t *const alignments[] = {u"Izquierda", u"Centrar", u"Derecha", u"Justificado"};
+    for (int i = 0; i < 4; ++i) {
         connect(popJustificar->addAction(QString::fromUtf16(alignments[i])), &QAction::triggered, this,
-                [this, i] { editor->Justify(i + 1); });
+                [this, i] { ToolButtonLeftClick(i); });
+        bmpLista << pictogram(QStringLiteral("alinear%1").arg(i));
+    }
+    btnAlinear->setBitmap(bmpLista[0]);
     btnAlinear->setDropDownMenu(popJustificar);
     popAlinearVertical = new QMenu(this);
     popAlinearVertical->setObjectName(QStringLiteral("popAlinearVertical"));
+    const char16_t *const vertical[] = {u"Arriba", u"Centrado", u"Abajo"};
+    for (int i = 0; i < 3; ++i)
+        connect(popAlinearVertical->addAction(QString::fromUtf16(vertical[i])), &QAction::triggered, this,
+                [this, i] { mnuAlinearVerticalArribaClick(i); });
     NVButton3->setDropDownMenu(popAlinearVertical);
     for (TNVButton *b : {btnImagen, btnGrafico, btnTabla, NVButton1, NVButton2, ToolButtonNumbering,
                          ToolButtonBullets, toolButtonIncInd, toolButtonDecInd, btnAlinear, NVButton3, btnRejilla})
         layout->addWidget(b);
     layout->addStretch();
 
-    connect(ToolButtonNumbering, &TNVButton::clicked, editor, &THtmlEditor::ToggleNumbering);
-    connect(ToolButtonBullets, &TNVButton::clicked, editor, &THtmlEditor::ToggleBullets);
+    connect(btnImagen, &TNVButton::clicked, this, &TfrmMain::mnuInsertarImagenClick);
+    connect(btnGrafico, &TNVButton::clicked, this, &TfrmMain::Grficoestadstico1Click);
+    connect(NVButton1, &TNVButton::clicked, this, &TfrmMain::NVButton1Click);
+    connect(NVButton2, &TNVButton::clicked, this, &TfrmMain::ToolButtonBackColorClick);
+    connect(ToolButtonNumbering, &TNVButton::clicked, this, &TfrmMain::ToolButtonNumberingClick);
+    connect(ToolButtonBullets, &TNVButton::clicked, this, &TfrmMain::ToolButtonBulletsClick);
     connect(toolButtonIncInd, &TNVButton::clicked, editor, &THtmlEditor::Indent);
     connect(toolButtonDecInd, &TNVButton::clicked, editor, &THtmlEditor::Outdent);
     connect(btnRejilla, &TNVButton::clicked, this, &TfrmMain::btnRejillaClick);
@@ -491,6 +518,8 @@ void TfrmMain::buildSideChannel()
     connect(btnImagenFondo, &QPushButton::clicked, this, &TfrmMain::menuBackgroundPictureClick);
     connect(btnEliminarFondo, &QPushButton::clicked, this, &TfrmMain::MenuItemBackgroundClearClick);
     connect(thbListFondos, &TThumbnailList::fileDoubleClicked, this, &TfrmMain::thbListFondosDblClick);
+    connect(thbListCliparts, &TThumbnailList::fileDoubleClicked, this, &TfrmMain::thbListClipartsDblClick);
+    connect(thbListUsuario, &TThumbnailList::fileDoubleClicked, this, &TfrmMain::thbListClipartsDblClick);
 }
 
 // --- accordion -----------------------------------------------------------------------------------
@@ -787,6 +816,7 @@ void TfrmMain::lstbEstilosDblClick(int row)
                                               Poster->Settings.TemplatePath() + Poster->Settings.estilo()));
     editor->SetDocumentHtml(ReplaceStyleSheet(editor->GetDocumentHtml(), old, Poster->Settings.CssPath()));
     editor->waitUntilLoaded();
+    editor->markDirty();
 }
 
 void TfrmMain::FixTemplatePaths()
@@ -807,6 +837,7 @@ void TfrmMain::menuItemBackgroundColorClick()
     const QColor c = m_services.ColorDialog1(editor->GetBackgroundColor());
     if (!c.isValid())
         return;
+    m_lastColor = c;
     editor->SetBackgroundColor(c);
     editor->SetBodyBackground(QString());
 }
@@ -830,6 +861,174 @@ void TfrmMain::thbListFondosDblClick(const QString &file)
 {
     if (!editor->BrowseMode())
         editor->SetBodyBackground(file);
+}
+
+// --- pictures, charts and formatting ------------------------------------------------------------
+
+namespace {
+
+QString pictureMarkup(const QString &path)
+{
+    return QStringLiteral("<IMG class=imagen_tabla width=200 height=200 src=\"%1\">").arg(path);
+}
+
+QString chartMarkup(const QString &png)
+{
+    return QStringLiteral("<IMG class=imagen_tabla width=200 height=200 src=\"%1\" id=MUCHART name=%2>")
+        .arg(png, paths::extractFileName(png));
+}
+
+const QString kChartId = QStringLiteral("MUCHART");
+
+} // namespace
+
+void TfrmMain::mnuInsertarImagenClick()
+{
+    if (editor->BrowseMode())
+        return;
+    if (editor->IsImageSelected()) {
+        const QString file = m_services.dlgAbrirImagen();
+        if (!file.isEmpty())
+            ReplaceSelectedImage(file, QString(), QString());
+    } else if (editor->CanInsertImage()) {
+        const QString file = m_services.dlgAbrirImagen();
+        if (!file.isEmpty())
+            editor->InsertHtml(pictureMarkup(file));
+    }
+}
+
+void TfrmMain::thbListClipartsDblClick(const QString &file)
+{
+    if (editor->BrowseMode() || file.isEmpty())
+        return;
+    if (editor->IsImageSelected())
+        ReplaceSelectedImage(file, QString(), QString());
+    else
+        editor->InsertHtml(pictureMarkup(file));
+}
+
+void TfrmMain::Grficoestadstico1Click()
+{
+    if (editor->BrowseMode() || !Poster || !m_services.EditChart)
+        return;
+    const QString folder = AppPath() + QStringLiteral("Usuario\\");
+    QString base;
+    if (editor->SelectedElementId() != kChartId) {
+        // A fresh name: one that is taken would open that chart's data instead.
+        do {
+            base = folder + QString::number(QRandomGenerator::global()->bounded(10000000));
+        } while (paths::exists(base + QStringLiteral(".tee")) || paths::exists(base + QStringLiteral(".png")));
+    } else {
+        // The name comes from the document: only its file-name part may pick the file.
+        base = folder + paths::changeFileExt(paths::extractFileName(editor->SelectedElementName().replace(u'/', u'\\')),
+                                             QStringLiteral(".tee"));
+    }
+    QString result;
+    try {
+        result = m_services.EditChart(base, this);
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+        return;
+    }
+    if (result.isEmpty())
+        return;
+    // Into the container at once, before any save; a failure does not stop the insertion.
+    Poster->AddFile(paths::changeFileExt(result, QStringLiteral(".tee")));
+    Poster->AddFile(paths::changeFileExt(result, QStringLiteral(".png")));
+    const QString png = paths::changeFileExt(result, QStringLiteral(".png"));
+    if (editor->IsImageSelected())
+        ReplaceSelectedImage(png, kChartId, paths::extractFileName(png));
+    else
+        editor->InsertHtml(chartMarkup(png));
+}
+
+void TfrmMain::ReplaceSelectedImage(const QString &src, const QString &id, const QString &name)
+{
+    const QString outer = editor->GetSelectedOuterHtml();
+    // Positions below are 1-based, as the markup arithmetic counts them.
+    const qsizetype p = outer.toUpper().indexOf(QStringLiteral("SRC=\"")) + 1;
+    if (p == 0)
+        return;
+    const qsizetype q = outer.mid(p + 4).indexOf(u'"') + 1;
+    if (q == 0)
+        return; // no closing quote: no source in double quotes
+    const QString oldId = editor->SelectedElementId();
+    const QString oldName = editor->SelectedElementName();
+    const qsizetype tail = p + 4 + q; // the closing quote
+    QString made = outer.left(p + 4) + src + outer.mid(tail - 1, outer.size() - tail);
+    if (!oldId.isEmpty() && !id.isEmpty())
+        made.replace(oldId, id, Qt::CaseInsensitive);
+    else if (!id.isEmpty())
+        made += QStringLiteral(" id=") + id;
+    if (!oldName.isEmpty() && !name.isEmpty())
+        made.replace(oldName, name, Qt::CaseInsensitive);
+    else if (!name.isEmpty())
+        made += QStringLiteral(" name=") + name;
+    made += u'>';
+    editor->SetSelectedOuterHtml(made);
+    editor->SetDocumentHtml(editor->GetDocumentHtml());
+    editor->waitUntilLoaded();
+    // The refresh is a new load; the poster has changed all the same.
+    editor->markDirty();
+}
+
+void TfrmMain::editorDblClick()
+{
+    if (!editor->IsImageSelected())
+        return;
+    if (editor->SelectedElementId() != kChartId)
+        mnuInsertarImagenClick();
+    else
+        Grficoestadstico1Click();
+}
+
+void TfrmMain::editorMouseDown(int x, int y, int button)
+{
+    if (!editor->BrowseMode() && button == Qt::RightButton)
+        editor->ShowContextMenu(x, y);
+}
+
+void TfrmMain::NVButton1Click()
+{
+    editor->ShowFontDialog();
+}
+
+void TfrmMain::ToolButtonBackColorClick()
+{
+    const QColor c = m_services.ColorDialog1(m_lastColor);
+    if (!c.isValid())
+        return;
+    m_lastColor = c;
+    editor->SetTextBackColor(c);
+}
+
+// The click itself has set the button's down state (each list button is its own group).
+void TfrmMain::ToolButtonNumberingClick()
+{
+    editor->ToggleNumbering();
+}
+
+void TfrmMain::ToolButtonBulletsClick()
+{
+    editor->ToggleBullets();
+}
+
+void TfrmMain::ToolButtonLeftClick(int tag)
+{
+    if (tag < 0 || tag >= bmpLista.size())
+        return;
+    btnAlinear->setBitmap(bmpLista[tag]);
+    editor->Justify(tag + 1);
+}
+
+void TfrmMain::mnuAlinearVerticalArribaClick(int tag)
+{
+    static const char *const kAlign[] = {"top", "middle", "bottom", "baseline"};
+    QVariantMap cell;
+    if (tag < 0 || tag > 3 || !editor->GetCellAttributes(cell))
+        return;
+    cell.insert(QStringLiteral("valign"), QLatin1String(kAlign[tag]));
+    editor->SetCellAttributes(cell);
 }
 
 void TfrmMain::btnRejillaClick()

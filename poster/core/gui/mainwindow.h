@@ -50,6 +50,8 @@ public:
         // The page's height and width in logical pixels (1140 x 810 for a vertical poster).
         std::function<void(const QString &html, int height, int width, bool landscape)> PrintPoster;
         std::function<void(QWidget *parent)> EnviarPoster;
+        // The chart assistant on a base path: the same path when accepted, empty when cancelled.
+        std::function<QString(const QString &base, QWidget *parent)> EditChart;
     };
 
     explicit TfrmMain(Services services, QStringList arguments = {}, QWidget *parent = nullptr);
@@ -69,6 +71,7 @@ public:
     TNVButton *btnImagen, *btnGrafico, *btnTabla, *NVButton1, *NVButton2, *ToolButtonNumbering,
         *ToolButtonBullets, *toolButtonIncInd, *toolButtonDecInd, *btnAlinear, *NVButton3, *btnRejilla;
     QMenu *popJustificar, *popAlinearVertical;
+    QList<QPixmap> bmpLista; // the glyphs of btnAlinear: left, centre, right, full
     // Side channel.
     TSideChannel *pnlDerecho;
     TCollapsiblePanel *pnlEstilos, *pnlFondos, *pnlCliparts, *pnlMisImagenes;
@@ -103,6 +106,20 @@ public:
     void thbListFondosDblClick(const QString &file);
     void btnRejillaClick();
 
+    // Pictures, charts and formatting.
+    void mnuInsertarImagenClick();
+    void thbListClipartsDblClick(const QString &file);
+    void Grficoestadstico1Click();
+    void ReplaceSelectedImage(const QString &src, const QString &id, const QString &name);
+    void editorDblClick();
+    void editorMouseDown(int x, int y, int button);
+    void NVButton1Click();
+    void ToolButtonBackColorClick();
+    void ToolButtonNumberingClick();
+    void ToolButtonBulletsClick();
+    void ToolButtonLeftClick(int tag);
+    void mnuAlinearVerticalArribaClick(int tag);
+
     // Accordion of the side panels.
     void pnlEstilosPop(TCollapsiblePanel *popped);
     void pnlDerechoResize();
@@ -126,6 +143,7 @@ private:
     Services m_services;
     QStringList m_arguments;
     bool m_initialized = false;
+    QColor m_lastColor = Qt::white; // ColorDialog1 opens with the colour last chosen in it
 };
 
 // A panel of the side channel with a caption bar that pops it open or pushes it closed.
