@@ -32,6 +32,8 @@
 
 #include <cmath>
 
+#include <png.h>
+
 namespace nv::poster {
 
 namespace {
@@ -357,9 +359,14 @@ void ChartScene::build(const ChartData &d)
         }
         case SeriesType::Pie: {
             auto *pie = new QPieSeries;
+            // The series' colour first, then the palette without it.
+            QList<QColor> sliceColors{s.color};
+            for (int k = 0; k < 10; ++k)
+                if (seriesColor(k) != s.color)
+                    sliceColors << seriesColor(k);
             for (qsizetype i = 0; i < n; ++i) {
                 QPieSlice *slice = pie->append(QString::number(s.values[i]), std::abs(s.values[i]));
-                slice->setColor(i == 0 ? s.color : seriesColor(int(i)));
+                slice->setColor(sliceColors[i % sliceColors.size()]);
                 slice->setBorderColor(Qt::black);
             }
             pie->setPieSize(0.75);
@@ -754,15 +761,63 @@ ChartData loadChartFile(const QString &file)
     return chartFromText(in.readAll(), file);
 }
 
+namespace {
+
+struct PngSink
+{
+    QIODevice *device;
+    bool failed = false;
+};
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length)
+{
+    auto *sink = static_cast<PngSink *>(png_get_io_ptr(png));
+    if (sink->device->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
+        sink->failed = true;
+}
+
+void pngFlush(png_structp) {}
+
+// Kept free of C++ objects: libpng leaves by longjmp on errors.
+bool encodePng(const uchar *pixels, int width, int height, qsizetype stride, bool alpha, PngSink *sink)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, pngWrite, pngFlush);
+    // zlib level 9. Charts are flat colours that deflate finds as they are; trying the row
+    // filters only costs time (more than twice as much here, for a larger file as often).
+    png_set_compression_level(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + y * stride));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return !sink->failed;
+}
+
+} // namespace
+
 void savePng(const QImage &image, const QString &file)
 {
     QSaveFile out(paths::resolve(file));
     if (!out.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, out.errorString()));
-    QImageWriter writer(&out, "PNG");
-    writer.setQuality(0); // zlib level 9
-    if (!writer.write(image) || !out.commit())
-        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, writer.errorString()));
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    PngSink sink{&out};
+    if (pixels.isNull() || !encodePng(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), alpha, &sink) ||
+        !out.commit())
+        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, out.errorString()));
 }
 
 QImage renderChart(const ChartData &chart, QSize size, int scale)
@@ -772,7 +827,7 @@ QImage renderChart(const ChartData &chart, QSize size, int scale)
     scene.setSize(size);
     // The legend lays itself out on a posted event.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * scale, QImage::Format_RGB32); // opaque: the PNG needs no alpha
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -835,7 +890,7 @@ QImage TChartView::picture(int scale) const
     if (m_scene->sceneRect().size() != QSizeF(size))
         m_scene->setSize(size);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * scale, QImage::Format_RGB32); // opaque: the PNG needs no alpha
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -481,6 +481,11 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     w.editorDblClick();
     EXPECT_EQ(ed.attribute(QStringLiteral("#foto1"), QStringLiteral("src")), ed.imageFile);
     EXPECT_TRUE(w.editor->IsDirty());
+    // A picture rewritten under the same name shows its new content once replaced.
+    QImage(64, 48, QImage::Format_RGB32).save(ed.imageFile, "PNG");
+    ed.selectPicture(QStringLiteral("#foto1"));
+    w.ReplaceSelectedImage(ed.imageFile, QString(), QString());
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelector('#foto1').naturalWidth)")), QStringLiteral("64"));
 }
 
 TEST(EditorWindow, ReplacingBySourceArithmetic)

@@ -372,6 +372,21 @@ bool THtmlEditor::IsDirty() const
     return hasDocument() && m_state.value(QStringLiteral("dirty")).toBool();
 }
 
+void THtmlEditor::Refresh()
+{
+    if (!hasDocument())
+        return;
+    SetDocumentHtml(GetDocumentHtml());
+    if (!waitUntilLoaded())
+        return;
+    // Pictures are cached by their address; only a reload that bypasses the cache shows a
+    // picture that changed on disk. The load's own time-out still guards it.
+    m_busy = true;
+    m_state.clear();
+    m_page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    waitUntilLoaded();
+}
+
 void THtmlEditor::markDirty()
 {
     if (hasDocument())

@@ -44,6 +44,8 @@ public:
     bool IsDirty() const;
     // The document as it is now counts as unchanged (after it was saved).
     void clearDirty();
+    // Loads the document again as it is now, every picture read afresh from its file.
+    void Refresh();
     // The document counts as changed (after a refresh that reloaded it).
     void markDirty();
     bool IsBusy() const { return m_busy; }

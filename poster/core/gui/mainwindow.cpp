@@ -966,8 +966,7 @@ void TfrmMain::ReplaceSelectedImage(const QString &src, const QString &id, const
         made += QStringLiteral(" name=") + name;
     made += u'>';
     editor->SetSelectedOuterHtml(made);
-    editor->SetDocumentHtml(editor->GetDocumentHtml());
-    editor->waitUntilLoaded();
+    editor->Refresh(); // a chart's picture may have been rewritten under the same name
     // The refresh is a new load; the poster has changed all the same.
     editor->markDirty();
 }
