@@ -207,7 +207,6 @@ class ChartScene::Backdrop final : public QGraphicsItem
 public:
     explicit Backdrop(ChartScene *scene) : m_scene(scene) {}
     QRectF boundingRect() const override { return m_scene->chart()->geometry(); }
-    void update() { QGraphicsItem::update(); }
     void resized() { prepareGeometryChange(); }
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override;
 
@@ -269,13 +268,12 @@ void ChartScene::build(const ChartData &d)
         a->setLabelFormat(QString());
     }
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool anyX = false, anyBar = false, anyHBar = false, anyAxisSeries = false;
+    bool anyX = false, anyAxisSeries = false;
     auto extend = [](double &lo, double &hi, double v) {
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     };
-    QBarSeries *bars = nullptr;
-    QHorizontalBarSeries *hbars = nullptr;
+    QAbstractBarSeries *bars = nullptr, *hbars = nullptr;
     QList<QAbstractSeries *> added;
     for (const ChartSeries &s : d.series) {
         const qsizetype n = s.values.size();
@@ -336,25 +334,16 @@ void ChartScene::build(const ChartData &d)
                 set->append(v);
             set->setColor(s.color);
             set->setBorderColor(s.color.darker(150));
-            if (s.type == SeriesType::Bar) {
-                if (!bars) {
-                    bars = new QBarSeries;
-                    bars->setBarWidth(kBarWidth);
-                    added << bars;
-                }
-                bars->append(set);
-                made = bars;
-                anyBar = true;
-            } else {
-                if (!hbars) {
-                    hbars = new QHorizontalBarSeries;
-                    hbars->setBarWidth(kBarWidth);
-                    added << hbars;
-                }
-                hbars->append(set);
-                made = hbars;
-                anyHBar = true;
+            // Bar series side by side share one group per orientation.
+            const bool vertical = s.type == SeriesType::Bar;
+            QAbstractBarSeries *&group = vertical ? bars : hbars;
+            if (!group) {
+                group = vertical ? static_cast<QAbstractBarSeries *>(new QBarSeries) : new QHorizontalBarSeries;
+                group->setBarWidth(kBarWidth);
+                added << group;
             }
+            group->append(set);
+            made = group;
             break;
         }
         case SeriesType::Pie: {
@@ -383,12 +372,12 @@ void ChartScene::build(const ChartData &d)
         m_built << made;
     }
 
-    if (anyBar) {
+    if (bars) {
         minX = std::min(minX, -0.5);
         for (QBarSet *set : bars->barSets())
             maxX = std::max(maxX, set->count() - 0.5);
     }
-    if (anyHBar) {
+    if (hbars) {
         minY = std::min(minY, -0.5);
         for (QBarSet *set : hbars->barSets())
             maxY = std::max(maxY, set->count() - 0.5);
@@ -404,7 +393,7 @@ void ChartScene::build(const ChartData &d)
     x->setRange(minX, maxX);
     y->setRange(minY, maxY);
     // The index axis counts whole steps; the value axis gets round numbers.
-    const bool indexOnX = !(anyHBar || std::any_of(d.series.begin(), d.series.end(), [](const ChartSeries &s) {
+    const bool indexOnX = !(hbars || std::any_of(d.series.begin(), d.series.end(), [](const ChartSeries &s) {
         return s.type == SeriesType::HorizArea || s.type == SeriesType::HorizLine;
     }));
     QValueAxis *index = indexOnX ? x : y;
@@ -823,8 +812,8 @@ void savePng(const QImage &image, const QString &file)
 QImage renderChart(const ChartData &chart, QSize size, int scale)
 {
     ChartScene scene;
+    scene.setSize(size); // first: the chart's layout depends on its size
     scene.build(chart);
-    scene.setSize(size);
     // The legend lays itself out on a posted event.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage image(size * scale, QImage::Format_RGB32); // opaque: the PNG needs no alpha

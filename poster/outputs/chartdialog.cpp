@@ -716,23 +716,21 @@ void TdlgGrafico::suiButton2Click()
 
 void TdlgGrafico::suiButton3Click()
 {
-    const QColor c = dlgColor(grafico->data().gradientStart);
-    if (!c.isValid())
-        return;
-    grafico->edit([&](ChartData &d) {
-        d.gradientStart = c;
-        d.gradientVisible = true;
-        d.backPicture = QImage();
-    });
+    chooseGradientColour(&ChartData::gradientStart);
 }
 
 void TdlgGrafico::suiButton4Click()
 {
-    const QColor c = dlgColor(grafico->data().gradientEnd);
+    chooseGradientColour(&ChartData::gradientEnd);
+}
+
+void TdlgGrafico::chooseGradientColour(QColor ChartData::*end)
+{
+    const QColor c = dlgColor(grafico->data().*end);
     if (!c.isValid())
         return;
     grafico->edit([&](ChartData &d) {
-        d.gradientEnd = c;
+        d.*end = c;
         d.gradientVisible = true;
         d.backPicture = QImage();
     });

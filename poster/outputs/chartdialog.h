@@ -115,6 +115,8 @@ private:
     void buildColoursPage();
     void buildToolBar();
     void fillGallery();
+    // "Desde..." and "Hasta...": one end of the gradient, which then shows instead of a picture.
+    void chooseGradientColour(QColor ChartData::*end);
     void refreshSeriesList();
     void printChart();
     void saveChartAs();

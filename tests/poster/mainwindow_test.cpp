@@ -119,17 +119,7 @@ struct Editor
         window->show();
         EXPECT_TRUE(nv::test::waitUntil([&] { return window->initialized(); }, 20000));
     }
-    QString page(const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        window->editor->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
-            result = v;
-            done = true;
-        });
-        nv::test::waitUntil([&] { return done; }, 10000);
-        return result.toString();
-    }
+    QString page(const QString &script) { return pageValue(script).toString(); }
     void type(const QString &text)
     {
         window->editor->MoveCaret(0);

@@ -932,10 +932,10 @@ void TfrmMain::Grficoestadstico1Click()
     }
     if (result.isEmpty())
         return;
+    const QString png = paths::changeFileExt(result, QStringLiteral(".png"));
     // Into the container at once, before any save; a failure does not stop the insertion.
     Poster->AddFile(paths::changeFileExt(result, QStringLiteral(".tee")));
-    Poster->AddFile(paths::changeFileExt(result, QStringLiteral(".png")));
-    const QString png = paths::changeFileExt(result, QStringLiteral(".png"));
+    Poster->AddFile(png);
     if (editor->IsImageSelected())
         ReplaceSelectedImage(png, kChartId, paths::extractFileName(png));
     else
