@@ -8,6 +8,7 @@
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/chartdialog.h"
 #include "poster/outputs/printposter.h"
+#include "poster/outputs/sendposter.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     services.ShowSplash = &nv::poster::ShowSplash;
     services.ShowAbout = &nv::poster::ShowAbout;
     services.EditChart = [](const QString &base, QWidget *parent) { return nv::poster::EditChart(base, parent); };
+    services.EnviarPoster = &nv::poster::EnviarPoster;
     QWidget *printingNotice = nullptr;
     services.PrintPoster = [&printingNotice](const QString &html, int height, int width, bool landscape) {
         nv::poster::PrintPoster(html, height, width, !landscape, printingNotice);

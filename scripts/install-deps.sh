@@ -15,7 +15,7 @@ APT_PACKAGES=(
   libzip-dev zip unzip libcurl4-openssl-dev libqpdf-dev libcups2-dev libpng-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server
+  xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server python3-aiosmtpd
   libx11-dev libxrandr-dev e2fsprogs xdg-utils
   fonts-liberation2 fonts-dejavu-core
 )

@@ -243,6 +243,30 @@ bool TMuralisFile::AddText(const QString &name, const QString &textValue)
     }
 }
 
+bool TMuralisFile::AddAll(const QStringList &files, const QList<std::pair<QString, QString>> &texts)
+{
+    try {
+        requireFile();
+        ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Update);
+        for (const QString &path : files) {
+            try {
+                archive.addFile(paths::extractFileName(path), paths::resolve(path));
+            } catch (const Error &) {
+                // Unreadable: left out, as AddFile would answer false for it alone.
+            }
+        }
+        for (const auto &[name, value] : texts) {
+            const QString bare = paths::extractFileName(name);
+            if (isSafeEntryName(bare))
+                archive.add(bare, bytes(value));
+        }
+        archive.close();
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
 bool TMuralisFile::ExtractFiles(const QString &mask, const QString &folder)
 {
     try {

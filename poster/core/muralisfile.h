@@ -2,7 +2,11 @@
 
 #include "poster/core/postersettings.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace nv::poster {
 
@@ -42,6 +46,9 @@ public:
     // These answer false on any error.
     bool AddFile(const QString &path);
     bool AddText(const QString &name, const QString &text);
+    // Files, then texts, in one rewrite of the container, as AddFile and AddText one after the
+    // other would add them; a file that cannot be read is left out. False on any other error.
+    bool AddAll(const QStringList &files, const QList<std::pair<QString, QString>> &texts);
     // Extracts the entries matching a mask ("*.tee") into a folder, overwriting. An entry that
     // would land outside the folder (a path, "..", a drive, a link) is skipped and makes it false.
     bool ExtractFiles(const QString &mask, const QString &folder);

@@ -523,6 +523,24 @@ void ZipArchive::add(const QString &name, QByteArray data)
     zip_source_t *src = zip_source_buffer(m_zip, buf.constData(), zip_uint64_t(buf.size()), 0);
     if (!src)
         fail(QString::fromLocal8Bit(zip_strerror(m_zip)));
+    addSource(name, src);
+}
+
+void ZipArchive::addFile(const QString &name, const QString &nativePath)
+{
+    QFile f(nativePath);
+    if (!QFileInfo(nativePath).isFile() || !f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral(u"no se puede leer %1").arg(nativePath));
+    f.close();
+    // Read when the archive is written, so that many large pictures never sit in memory at once.
+    zip_source_t *src = zip_source_file(m_zip, QFile::encodeName(nativePath).constData(), 0, -1);
+    if (!src)
+        fail(QStringLiteral(u"no se puede leer %1: %2").arg(nativePath, QString::fromLocal8Bit(zip_strerror(m_zip))));
+    addSource(name, src);
+}
+
+void ZipArchive::addSource(const QString &name, zip_source_t *src)
+{
     // This libzip drops the compression level of an entry replaced in place (it then deflates at
     // level 9), so a replaced entry is removed and added anew at the end of the archive.
     const zip_int64_t old = indexOf(name);
@@ -536,14 +554,6 @@ void ZipArchive::add(const QString &name, QByteArray data)
         fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
     }
     zip_set_file_compression(m_zip, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
-}
-
-void ZipArchive::addFile(const QString &name, const QString &nativePath)
-{
-    QFile f(nativePath);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral(u"no se puede leer %1").arg(nativePath));
-    add(name, f.readAll());
 }
 
 void ZipArchive::close()

@@ -8,6 +8,7 @@
 #include <list>
 
 struct zip;
+struct zip_source;
 
 namespace nv::poster {
 
@@ -41,6 +42,7 @@ public:
 
     void setComment(const QByteArray &comment);
     void add(const QString &name, QByteArray data);
+    // The file is read when the archive is written; one that cannot be read now is an error.
     void addFile(const QString &name, const QString &nativePath);
 
     void close();
@@ -55,6 +57,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const;
     qint64 indexOf(const QString &name) const;
+    void addSource(const QString &name, zip_source *src);
     QString duplicateName() const;
     void openChecked(zip *archive);
 

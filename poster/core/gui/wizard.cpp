@@ -55,6 +55,18 @@ QString WizardHtml(const QString &memoText)
     return text;
 }
 
+void drawPosterSheet(QPainter &p, const QRect &r)
+{
+    p.setPen(QPen(QColor(20, 40, 90), 2));
+    p.setBrush(QColor(225, 232, 245));
+    p.drawRect(r);
+    p.setBrush(QColor(20, 40, 90));
+    p.drawRect(QRect(r.left() + 8, r.top() + 8, r.width() - 16, 14));
+    p.setBrush(QColor(150, 170, 210));
+    for (int y = r.top() + 30; y + 10 < r.bottom() - 6; y += 16)
+        p.drawRect(QRect(r.left() + 8, y, r.width() - 16, 8));
+}
+
 QPixmap formatsPicture()
 {
     QPixmap pic(360, 200);
@@ -62,14 +74,7 @@ QPixmap formatsPicture()
     QPainter p(&pic);
     p.setRenderHint(QPainter::Antialiasing);
     auto sheet = [&](const QRect &r, const QString &label) {
-        p.setPen(QPen(QColor(20, 40, 90), 2));
-        p.setBrush(QColor(225, 232, 245));
-        p.drawRect(r);
-        p.setBrush(QColor(20, 40, 90));
-        p.drawRect(QRect(r.left() + 8, r.top() + 8, r.width() - 16, 14));
-        p.setBrush(QColor(150, 170, 210));
-        for (int y = r.top() + 30; y + 10 < r.bottom() - 6; y += 16)
-            p.drawRect(QRect(r.left() + 8, y, r.width() - 16, 8));
+        drawPosterSheet(p, r);
         p.setPen(Qt::black);
         p.drawText(QRect(r.left(), r.bottom() + 4, r.width(), 18), Qt::AlignHCenter, label);
     };

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -67,5 +68,7 @@ std::unique_ptr<TMuralisFile> RunNewPosterWizard(QWidget *parent);
 
 // The picture of the two formats on the first page, drawn here.
 QPixmap formatsPicture();
+// A poster sheet as the editor's pictures draw it: header bar and lines of text.
+void drawPosterSheet(QPainter &painter, const QRect &rect);
 
 } // namespace nv::poster

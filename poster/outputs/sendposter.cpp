@@ -1,0 +1,604 @@
+#include "poster/outputs/sendposter.h"
+
+#include "common/platform/error.h"
+#include "common/platform/inifile.h"
+#include "common/platform/paths.h"
+#include "poster/core/globals.h"
+#include "poster/core/gui/htmleditor.h"
+#include "poster/core/gui/wizard.h"
+#include "poster/core/muralisfile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace nv::poster {
+namespace {
+
+const QString kPackage = QStringLiteral("TEMP\\MUF_ENVIO.ZIP");
+const QString kEnvio = QStringLiteral("envio");
+const QString kSettingsSection = QStringLiteral("ENVIO");
+
+QString settingsIni()
+{
+    return AppPath() + QStringLiteral("SETTINGS.INI");
+}
+
+// An attribute value as the engine writes it into a document's HTML.
+QString escapedAttribute(QString value)
+{
+    value.replace(u'&', QStringLiteral("&amp;"));
+    value.replace(u'"', QStringLiteral("&quot;"));
+    value.replace(QChar(0xA0), QStringLiteral("&nbsp;"));
+    return value;
+}
+
+// Replaces the first occurrence, ignoring case, of a reference in the HTML by `bare`; an
+// occurrence that is a whole quoted attribute value is preferred to one inside other text.
+void replaceReference(QString &html, const QString &reference, const QString &bare)
+{
+    if (reference.isEmpty())
+        return;
+    QStringList forms{escapedAttribute(reference)};
+    QString angled = forms.first();
+    angled.replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    if (angled != forms.first())
+        forms.append(angled);
+    if (!forms.contains(reference))
+        forms.append(reference);
+    const QString replacement = escapedAttribute(bare);
+    for (const QString &form : forms) {
+        const qsizetype at = html.indexOf(u'"' + form + u'"', 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            html.replace(at + 1, form.size(), replacement);
+            return;
+        }
+    }
+    for (const QString &form : forms) {
+        const qsizetype at = html.indexOf(form, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            html.replace(at, form.size(), replacement);
+            return;
+        }
+    }
+}
+
+struct OverrideCursor
+{
+    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(OverrideCursor)
+};
+
+QLabel *caption(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("QLabel { background: rgb(20,40,90); color: white; padding: 6px; font: bold 14px Arial; }"));
+    return label;
+}
+
+QLabel *paragraph(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The intro's picture: the poster and its pictures going into one package.
+QPixmap introPicture()
+{
+    QPixmap pic(220, 300);
+    pic.fill(Qt::transparent);
+    QPainter p(&pic);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor navy(20, 40, 90);
+    drawPosterSheet(p, QRect(50, 10, 120, 160));
+    p.setBrush(QColor(80, 140, 90));
+    p.drawRect(QRect(122, 76, 38, 40));
+    QPainterPath arrow;
+    arrow.moveTo(100, 180);
+    arrow.lineTo(120, 180);
+    arrow.lineTo(120, 205);
+    arrow.lineTo(132, 205);
+    arrow.lineTo(110, 228);
+    arrow.lineTo(88, 205);
+    arrow.lineTo(100, 205);
+    arrow.closeSubpath();
+    p.setBrush(navy);
+    p.drawPath(arrow);
+    p.setBrush(QColor(240, 200, 90));
+    p.drawRect(QRect(70, 236, 80, 56));
+    p.drawLine(110, 236, 110, 250);
+    p.setPen(Qt::black);
+    p.drawText(QRect(70, 250, 80, 42), Qt::AlignCenter, QStringLiteral("ZIP"));
+    return pic;
+}
+
+QLineEdit *field(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+} // namespace
+
+QString referencedFile(const QString &reference)
+{
+    static const QRegularExpression drive(QStringLiteral(R"(^file:/{0,3}([A-Za-z]:.*)$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (reference.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        const QRegularExpressionMatch m = drive.match(reference);
+        if (m.hasMatch())
+            return QUrl::fromPercentEncoding(m.captured(1).toUtf8());
+        const QString local = QUrl(reference).toLocalFile();
+        if (!local.isEmpty())
+            return local;
+    }
+    const qsizetype slashes = reference.indexOf(QStringLiteral("//"));
+    if (slashes >= 0)
+        return reference.mid(slashes + 2);
+    if (reference.contains(u'%') && !paths::exists(reference)) {
+        const QString decoded = QUrl::fromPercentEncoding(reference.toUtf8());
+        if (paths::fileExists(decoded))
+            return decoded;
+    }
+    return reference;
+}
+
+PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
+                        const QString &instructions)
+{
+    PackagePlan plan{html, {}};
+    for (const QString &reference : references) {
+        const QString file = referencedFile(reference);
+        const bool fileUrl = reference.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+        if (reference.contains(QStringLiteral("//")) && !fileUrl) {
+            // Another scheme: only a file URL naming the same place is a local picture.
+            replaceReference(plan.html, QStringLiteral("file://") + file, paths::extractFileName(file));
+        } else {
+            replaceReference(plan.html, reference, paths::extractFileName(file));
+        }
+        if (paths::fileExists(file))
+            plan.files.append(file);
+    }
+    for (const QString &file : {cssPath, instructions})
+        if (!file.isEmpty() && paths::fileExists(file))
+            plan.files.append(file);
+    replaceReference(plan.html, cssPath, paths::extractFileName(cssPath));
+    return plan;
+}
+
+TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
+    : QDialog(parent), paginas(new QStackedWidget(this)), cmbTipo(new QComboBox(this)),
+      edtDestino(field(this, QStringLiteral("edtDestino"))), grpNombre(new QGroupBox(this)),
+      edtNombre(field(this, QStringLiteral("edtNombre"))), edtemail(field(this, QStringLiteral("edtemail"))),
+      btnCompilar(new QPushButton(QStringLiteral(u"Compilar archivos del póster"), this)),
+      btnEnviar(new QPushButton(QStringLiteral(u"Enviar póster a través de Internet"), this)),
+      lblHost(new QLabel(this)), edtHost(field(this, QStringLiteral("edtHost"))),
+      btnGuardar(new QPushButton(QStringLiteral("Guardar archivo..."), this)), barEnvio(new QProgressBar(this)),
+      btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)),
+      btnAnterior(new QPushButton(QStringLiteral("Anterior"), this)),
+      btnSiguiente(new QPushButton(QStringLiteral("Siguiente"), this)),
+      btnFinalizar(new QPushButton(QStringLiteral("Finalizar"), this)), editor(nullptr)
+{
+    setObjectName(QStringLiteral("dlgEnvioPoster"));
+    setWindowTitle(QStringLiteral(u"Generar póster para imprenta"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(640, 481);
+    setStyleSheet(QStringLiteral("QDialog { background: rgb(214,224,242); }"
+                                 "QGroupBox { border: 1px solid rgb(120,140,190); margin-top: 6px; padding: 8px; }"));
+    paginas->setObjectName(QStringLiteral("paginas"));
+
+    // Intro
+    auto *intro = new QWidget;
+    intro->setObjectName(QStringLiteral("Intro"));
+    auto *introText = paragraph(QStringLiteral(
+        u"Mediante esta opción se recopilarán todas los imágenes y textos utilizados en el póster, generarando un "
+        u"único archivo comprimido  para ser enviado a través de correo electrónico u otros medios.\n\n"
+        u"Posteriormente, el receptor del archivo podrá imprimir el póster utilizando Muralis, en una impresora de "
+        u"gran formato o plotter, con los tamaños y calidad establecidos.\n\n"
+        u"El coste de este servicio dependerá de la imprenta que realice el póster, siendo un servicio adicional a "
+        u"Muralis.\n\n"
+        u"No obstante, existen servicios de impresión preestablecidos para este fin."));
+    introText->setObjectName(QStringLiteral("lblIntro"));
+    introText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto *picture = new QLabel;
+    picture->setObjectName(QStringLiteral("imgIntro"));
+    picture->setPixmap(introPicture());
+    auto *introLayout = new QHBoxLayout(intro);
+    introLayout->addWidget(introText, 1);
+    introLayout->addWidget(picture, 0, Qt::AlignTop);
+    paginas->addWidget(intro);
+
+    // Datos
+    auto *datos = new QWidget;
+    datos->setObjectName(QStringLiteral("Datos"));
+    cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
+    cmbTipo->addItems({QStringLiteral(u"Enviaré el póster por email"), QStringLiteral(u"Enviaré el póster manualmente"),
+                       QStringLiteral(u"Tengo acceso a un servicio de impresión especial")});
+    auto *grpTipo = new QGroupBox(datos);
+    grpTipo->setObjectName(QStringLiteral("grpTipo"));
+    auto *tipoLayout = new QFormLayout(grpTipo);
+    tipoLayout->addRow(QStringLiteral(u"Tipo de envío:"), cmbTipo);
+    tipoLayout->addRow(QStringLiteral(u"dirección de e-mail de destino:"), edtDestino);
+    grpNombre->setObjectName(QStringLiteral("grpNombre"));
+    auto *nombreLayout = new QFormLayout(grpNombre);
+    nombreLayout->addRow(QStringLiteral("Su nombre y apellidos:"), edtNombre);
+    nombreLayout->addRow(QStringLiteral(u"dirección de e-mail:"), edtemail);
+    auto *datosLayout = new QVBoxLayout(datos);
+    datosLayout->addWidget(caption(QStringLiteral(u"Datos del remitente y opciones de envío")));
+    datosLayout->addWidget(grpTipo);
+    datosLayout->addWidget(grpNombre);
+    datosLayout->addStretch();
+    paginas->addWidget(datos);
+
+    // Envio
+    auto *envio = new QWidget;
+    envio->setObjectName(QStringLiteral("Envio"));
+    btnCompilar->setObjectName(QStringLiteral("btnCompilar"));
+    btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
+    btnGuardar->setObjectName(QStringLiteral("btnGuardar"));
+    lblHost->setObjectName(QStringLiteral("lblHost"));
+    lblHost->setWordWrap(true);
+    lblHost->setTextFormat(Qt::PlainText);
+    lblHost->setText(QStringLiteral(
+        u"Introduzca el servidor de correo de su cuenta de e-mail. Puede encontrarlo en el apartado "
+        u"Herramientas/Cuentas de Outlook o Outlook Express.\nSi su cuenta es de Hotmail, Yahoo o similar, utilice "
+        u"la opción de Guardar archivo y envíelo directamente a través de su servidor."));
+    barEnvio->setObjectName(QStringLiteral("barEnvio"));
+    barEnvio->setRange(0, 100);
+    barEnvio->setFormat(QStringLiteral("%p %"));
+    barEnvio->hide();
+    auto *lblEdtHost = new QLabel(QStringLiteral("Host o servidor de correo:"));
+    lblEdtHost->setObjectName(QStringLiteral("lblEdtHost"));
+    lblEdtHost->setBuddy(edtHost);
+    auto *envioLayout = new QVBoxLayout(envio);
+    envioLayout->addWidget(caption(QStringLiteral(u"Compilación y envío")));
+    envioLayout->addWidget(paragraph(QStringLiteral(
+        u"Ahora Muralis está preparado para compilar todos los textos, gráficos, tablas e imágenes del póster que ha "
+        u"diseñado. Pulse el siguiente botón:")));
+    envioLayout->addWidget(btnCompilar, 0, Qt::AlignLeft);
+    envioLayout->addWidget(paragraph(QStringLiteral(u"Para finalizar, pulse el botón de la forma de envío elegido:")));
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addWidget(btnEnviar, 0, Qt::AlignTop);
+    auto *hostColumn = new QVBoxLayout;
+    hostColumn->addWidget(lblHost);
+    auto *hostRow = new QHBoxLayout;
+    hostRow->addWidget(lblEdtHost);
+    hostRow->addWidget(edtHost, 1);
+    hostColumn->addLayout(hostRow);
+    hostColumn->addWidget(barEnvio);
+    sendRow->addLayout(hostColumn, 1);
+    envioLayout->addLayout(sendRow);
+    envioLayout->addStretch();
+    envioLayout->addWidget(paragraph(QStringLiteral(
+        u"Si no dispone de Internet o desea enviar los archivos por otros medios, puede acceder al archivo "
+        u"comprimido con el póster")));
+    envioLayout->addWidget(btnGuardar, 0, Qt::AlignLeft);
+    // Compiling needs the document's elements, never its pictures: they are not fetched.
+    editor = new THtmlEditor(envio);
+    editor->setFixedSize(790, 1120);
+    editor->view()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+    editor->hide();
+    paginas->addWidget(envio);
+    btnEnviar->setEnabled(false);
+    btnGuardar->setEnabled(false);
+
+    for (QPushButton *b : {btnCancelar, btnAnterior, btnSiguiente, btnFinalizar})
+        b->setFixedSize(80, 27);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
+    btnSiguiente->setObjectName(QStringLiteral("btnSiguiente"));
+    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
+    for (QPushButton *b : {btnCompilar, btnEnviar, btnGuardar, btnCancelar, btnAnterior, btnFinalizar})
+        b->setAutoDefault(false);
+    btnSiguiente->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnCancelar);
+    buttons->addStretch();
+    buttons->addWidget(btnAnterior);
+    buttons->addWidget(btnSiguiente);
+    buttons->addWidget(btnFinalizar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(paginas, 1);
+    layout->addLayout(buttons);
+
+    connect(btnCancelar, &QPushButton::clicked, this, &TdlgEnvioPoster::reject);
+    connect(btnAnterior, &QPushButton::clicked, this, &TdlgEnvioPoster::btnAnteriorClick);
+    connect(btnSiguiente, &QPushButton::clicked, this, &TdlgEnvioPoster::btnSiguienteClick);
+    connect(btnFinalizar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnFinalizarClick);
+    connect(btnCompilar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnCompilarClick);
+    connect(btnEnviar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnEnviarClick);
+    connect(btnGuardar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnGuardarClick);
+    connect(paginas, &QStackedWidget::currentChanged, this, &TdlgEnvioPoster::paginasPageChanged);
+    connect(cmbTipo, &QComboBox::currentIndexChanged, this, &TdlgEnvioPoster::cmbTipoChange);
+    for (QLineEdit *e : {edtNombre, edtemail, edtDestino, edtHost})
+        connect(e, &QLineEdit::textChanged, this, &TdlgEnvioPoster::edtNombreChange);
+
+    dlgGuardar = [this] {
+        QFileDialog dialog(this, QStringLiteral("Guardar archivo compilado"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("Archivo comprimido (.zip) (*.zip)"));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setDefaultSuffix(QStringLiteral("zip"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    };
+    messageBox = [this](const QString &text, const QString &title) {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    FormCreate();
+}
+
+TdlgEnvioPoster::~TdlgEnvioPoster() = default;
+
+QString TdlgEnvioPoster::nvi() const
+{
+    return AppPath() + QStringLiteral("dat\\mu.nvi");
+}
+
+void TdlgEnvioPoster::FormCreate()
+{
+    int tipo = IniFile(nvi()).readInteger(kEnvio, QStringLiteral("tipo"), 0);
+    if (tipo < 0 || tipo > 2)
+        tipo = 0;
+    {
+        const QSignalBlocker block(cmbTipo);
+        cmbTipo->setCurrentIndex(tipo);
+    }
+    cmbTipoChange();
+    try {
+        const IniFile settings(settingsIni());
+        edtNombre->setText(settings.readString(kSettingsSection, QStringLiteral("NOMBRE"), QString()));
+        edtemail->setText(settings.readString(kSettingsSection, QStringLiteral("EMAIL"), QString()));
+        edtDestino->setText(settings.readString(kSettingsSection, QStringLiteral("DESTINO"), QString()));
+        edtHost->setText(settings.readString(kSettingsSection, QStringLiteral("HOST"), QString()));
+    } catch (const Error &) {
+        // The dialog still opens, with empty fields.
+    }
+    setPage(0);
+}
+
+void TdlgEnvioPoster::setPage(int index)
+{
+    if (paginas->currentIndex() == index)
+        paginasPageChanged();
+    else
+        paginas->setCurrentIndex(index);
+}
+
+void TdlgEnvioPoster::paginasPageChanged()
+{
+    const int page = paginas->currentIndex();
+    const int last = paginas->count() - 1;
+    btnAnterior->setEnabled(page > 0);
+    btnSiguiente->setEnabled(page < last);
+    btnFinalizar->setEnabled(page == last);
+    applyNextRule();
+}
+
+void TdlgEnvioPoster::btnAnteriorClick()
+{
+    if (paginas->currentIndex() > 0)
+        setPage(paginas->currentIndex() - 1);
+}
+
+void TdlgEnvioPoster::btnSiguienteClick()
+{
+    if (paginas->currentIndex() < paginas->count() - 1)
+        setPage(paginas->currentIndex() + 1);
+}
+
+void TdlgEnvioPoster::applyNextRule()
+{
+    if (paginas->currentIndex() != 1)
+        return;
+    const bool named = !edtNombre->text().isEmpty() && !edtemail->text().isEmpty();
+    switch (cmbTipo->currentIndex()) {
+    case 0:
+        btnSiguiente->setEnabled(named && !edtDestino->text().isEmpty());
+        break;
+    case 1:
+        btnSiguiente->setEnabled(true);
+        break;
+    default:
+        btnSiguiente->setEnabled(named);
+        break;
+    }
+}
+
+void TdlgEnvioPoster::cmbTipoChange()
+{
+    const int type = cmbTipo->currentIndex();
+    if (type == 0)
+        edtDestino->clear();
+    else
+        edtDestino->setText(LeerCadenaIni(nvi(), kEnvio, QStringLiteral("email")));
+    grpNombre->setVisible(type != 1);
+    auto *form = static_cast<QFormLayout *>(cmbTipo->parentWidget()->layout());
+    form->setRowVisible(edtDestino, type == 0);
+    applyNextRule();
+}
+
+void TdlgEnvioPoster::edtNombreChange()
+{
+    applyNextRule();
+}
+
+void TdlgEnvioPoster::btnCompilarClick()
+{
+    const OverrideCursor hourglass;
+    TMuralisFile poster;
+    poster.LoadFromFile(AppPath() + kPackage);
+    editor->SetDocumentHtml(poster.HtmlEditor);
+    if (!editor->waitUntilLoaded())
+        throw Error(QStringLiteral(u"No se ha podido preparar el documento del póster para compilarlo"));
+    QStringList references = editor->ImageSources();
+    const QString background = editor->GetBodyBackground();
+    if (!background.isEmpty() && paths::fileExists(referencedFile(background)))
+        references.append(background);
+    const PackagePlan plan = planPackage(editor->GetDocumentHtml(), references, poster.Settings.CssPath(),
+                                         AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
+    poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
+    poster.Close();
+    btnGuardar->setEnabled(true);
+    const bool mail = cmbTipo->currentIndex() != 1;
+    btnEnviar->setEnabled(mail);
+    edtHost->setEnabled(mail);
+    lblHost->setEnabled(mail);
+    if (QWidget *label = findChild<QWidget *>(QStringLiteral("lblEdtHost")))
+        label->setEnabled(mail);
+}
+
+MailMessage TdlgEnvioPoster::composeMessage() const
+{
+    MailMessage m;
+    m.from = {edtNombre->text(), edtemail->text()};
+    if (cmbTipo->currentIndex() == 0)
+        m.to = {QStringLiteral(u"Impresión de póster"), edtDestino->text()};
+    else
+        m.to = {LeerCadenaIni(nvi(), kEnvio, QStringLiteral("Nombre")), LeerCadenaIni(nvi(), kEnvio, QStringLiteral("email"))};
+    m.subject = QStringLiteral(u"Impresión de póster científico");
+    m.bodyLines = {QStringLiteral(u"Estimados señores:"),
+                   QStringLiteral(u"Por favor, sírvanse imprimir el póster adjunto según las especificaciones "
+                                  u"estándar de impresión de pósters médicos"),
+                   QString(),
+                   edtNombre->text(),
+                   edtemail->text(),
+                   QString(),
+                   QStringLiteral("Generado con Muralis 1.0"),
+                   QString()};
+    m.attachmentFile = AppPath() + kPackage;
+    m.attachmentName = QStringLiteral("MUF_ENVIO.ZIP");
+    return m;
+}
+
+QString TdlgEnvioPoster::serverText() const
+{
+    const QString typed = edtHost->text();
+    return typed.isEmpty() ? LeerCadenaIni(nvi(), kEnvio, QStringLiteral("hostdef")) : typed;
+}
+
+void TdlgEnvioPoster::btnEnviarClick()
+{
+    if (isSending())
+        return;
+    const MailMessage message = composeMessage();
+    const QString refusal = checkMessage(message);
+    if (!refusal.isEmpty()) {
+        messageBox(refusal, QStringLiteral("Error"));
+        return;
+    }
+    const std::optional<MailServer> server = parseMailServer(serverText());
+    if (!server) {
+        messageBox(QStringLiteral("Imposible enviar"), QStringLiteral("Error"));
+        return;
+    }
+
+    // Everything but "Cancelar" (which stops the send) waits for the end of the send.
+    QList<std::pair<QWidget *, bool>> states;
+    for (QWidget *w : std::initializer_list<QWidget *>{btnCompilar, btnEnviar, btnGuardar, edtHost, btnAnterior,
+                                                       btnSiguiente, btnFinalizar}) {
+        states.append({w, w->isEnabled()});
+        w->setEnabled(false);
+    }
+    barEnvio->setValue(0);
+    barEnvio->show();
+
+    auto *send = new SmtpSend(*server, message, ConnectTimeoutMs, this);
+    m_send = send;
+    bool ok = false;
+    QString error;
+    // The send is one step of this handler, as on the system it was written for; the loop lets
+    // the dialog repaint and answer meanwhile.
+    QEventLoop loop;
+    connect(send, &SmtpSend::finished, &loop, [&](bool result, const QString &text) {
+        ok = result;
+        error = text;
+        loop.quit();
+    });
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, [this, send] {
+        const qint64 total = send->totalBytes();
+        barEnvio->setValue(total > 0 ? int(send->sentBytes() * 100 / total) : 0);
+    });
+    progress.start(100);
+    send->start();
+    loop.exec();
+    progress.stop();
+    delete send;
+
+    barEnvio->hide();
+    for (const auto &[w, enabled] : states)
+        w->setEnabled(enabled);
+    if (m_closeWhenSent) {
+        m_closeWhenSent = false;
+        QDialog::reject();
+        return;
+    }
+    if (!ok) {
+        qWarning("send failed: %s", qPrintable(error));
+        messageBox(QStringLiteral("Imposible enviar"), QStringLiteral("Error"));
+    }
+}
+
+void TdlgEnvioPoster::btnGuardarClick()
+{
+    const QString target = dlgGuardar();
+    if (target.isEmpty())
+        return;
+    if (!paths::copyFile(AppPath() + kPackage, target, false))
+        messageBox(QStringLiteral(u"No se ha podido guardar el archivo compilado en «%1».").arg(target),
+                   QStringLiteral("Error"));
+}
+
+void TdlgEnvioPoster::btnFinalizarClick()
+{
+    IniFile settings(settingsIni());
+    settings.writeString(kSettingsSection, QStringLiteral("NOMBRE"), edtNombre->text());
+    settings.writeString(kSettingsSection, QStringLiteral("EMAIL"), edtemail->text());
+    settings.writeString(kSettingsSection, QStringLiteral("DESTINO"), edtDestino->text());
+    settings.writeString(kSettingsSection, QStringLiteral("HOST"), edtHost->text());
+    accept();
+}
+
+void TdlgEnvioPoster::reject()
+{
+    if (m_send) {
+        // Stop the send first; its handler closes the dialog when it has ended.
+        m_closeWhenSent = true;
+        m_send->abort();
+        return;
+    }
+    QDialog::reject();
+}
+
+void EnviarPoster(QWidget *parent)
+{
+    TdlgEnvioPoster dialog(parent);
+    dialog.exec();
+}
+
+} // namespace nv::poster

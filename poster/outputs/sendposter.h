@@ -1,0 +1,105 @@
+#pragma once
+
+#include "poster/outputs/smtpmail.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace nv::poster {
+
+class THtmlEditor;
+
+// What compiling does to the poster's HTML: every picture reference (an image's address or the
+// page background, as the document spells it) becomes the picture's bare file name, and so does
+// the style sheet's; `files` lists the files to pack, in order, those that exist.
+struct PackagePlan
+{
+    QString html;
+    QStringList files;
+};
+PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
+                        const QString &instructions);
+
+// The local file a picture reference names: a path in either spelling, or a file URL.
+QString referencedFile(const QString &reference);
+
+// "Generar póster para imprenta": compiles the send package ("TEMP\MUF_ENVIO.ZIP" below AppPath)
+// and delivers it by e-mail or saves it to a file.
+class TdlgEnvioPoster final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TdlgEnvioPoster)
+
+public:
+    explicit TdlgEnvioPoster(QWidget *parent = nullptr);
+    ~TdlgEnvioPoster() override;
+
+    QStackedWidget *paginas;
+    QComboBox *cmbTipo;
+    QLineEdit *edtDestino;
+    QGroupBox *grpNombre;
+    QLineEdit *edtNombre;
+    QLineEdit *edtemail;
+    QPushButton *btnCompilar;
+    QPushButton *btnEnviar;
+    QLabel *lblHost;
+    QLineEdit *edtHost;
+    QPushButton *btnGuardar;
+    QProgressBar *barEnvio; // the progress of a send, shown while it runs
+    QPushButton *btnCancelar;
+    QPushButton *btnAnterior;
+    QPushButton *btnSiguiente;
+    QPushButton *btnFinalizar;
+    THtmlEditor *editor; // hidden; only for compiling
+
+    // The save dialog: a path, or empty when cancelled. Tests replace it.
+    std::function<QString()> dlgGuardar;
+    // A message box with an OK button. Tests replace it.
+    std::function<void(const QString &text, const QString &caption)> messageBox;
+    int ConnectTimeoutMs = 10000;
+
+    void FormCreate();
+    void paginasPageChanged();
+    void btnAnteriorClick();
+    void btnSiguienteClick();
+    void cmbTipoChange();
+    void edtNombreChange();
+    void btnCompilarClick();
+    // Returns when the send has ended; the event loop keeps turning meanwhile.
+    void btnEnviarClick();
+    void btnGuardarClick();
+    void btnFinalizarClick();
+    void setPage(int index);
+
+    bool isSending() const { return !m_send.isNull(); }
+    // The message the button would send now.
+    MailMessage composeMessage() const;
+    // The server the button would use now: the field, else the installation's default.
+    QString serverText() const;
+
+    void reject() override;
+
+private:
+    void applyNextRule();
+    void applySendState();
+    QString nvi() const;
+
+    QPointer<SmtpSend> m_send;
+    bool m_closeWhenSent = false;
+};
+
+// Creates the dialog, shows it modally and frees it.
+void EnviarPoster(QWidget *parent);
+
+} // namespace nv::poster

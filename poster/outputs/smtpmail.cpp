@@ -1,0 +1,315 @@
+#include "poster/outputs/smtpmail.h"
+
+#include "common/platform/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHostInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+#include <QUuid>
+
+#include <curl/curl.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace nv::poster {
+namespace {
+
+bool hasControl(const QString &text)
+{
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
+            return true;
+    return false;
+}
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+// Shown in a message: control characters made visible.
+QString shown(QString text)
+{
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
+bool validAddress(const QString &address)
+{
+    static const QString forbidden = QStringLiteral("<>()[],;:\"\\");
+    if (address.isEmpty() || hasControl(address))
+        return false;
+    for (QChar c : address)
+        if (c.isSpace() || forbidden.contains(c))
+            return false;
+    const qsizetype at = address.indexOf(u'@');
+    return at > 0 && at == address.lastIndexOf(u'@') && at < address.size() - 1;
+}
+
+// RFC 5322 atext plus the blank between words: a display name that needs no quotes.
+bool isPlainPhrase(const QString &name)
+{
+    static const QString extra = QStringLiteral("!#$%&'*+-/=?^_`{|}~ ");
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && !extra.contains(c))
+            return false;
+    return !name.startsWith(u' ') && !name.endsWith(u' ');
+}
+
+void initCurl()
+{
+    // Not thread-safe in this libcurl: done once, before any worker starts.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlCleanup
+{
+    CURL *curl = nullptr;
+    curl_slist *rcpt = nullptr;
+    curl_slist *headers = nullptr;
+    curl_mime *mime = nullptr;
+    ~CurlCleanup()
+    {
+        curl_mime_free(mime);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(rcpt);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+} // namespace
+
+std::optional<MailServer> parseMailServer(const QString &text)
+{
+    static const QRegularExpression name(QStringLiteral(R"(^([A-Za-z0-9_](?:[A-Za-z0-9_.-]*[A-Za-z0-9_])?)(?::(\d{1,5}))?$)"));
+    static const QRegularExpression v6(QStringLiteral(R"(^\[([0-9A-Fa-f:.]+)\](?::(\d{1,5}))?$)"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = name.match(t);
+    const bool bracketed = !m.hasMatch();
+    if (bracketed)
+        m = v6.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    MailServer server;
+    server.host = bracketed ? QStringLiteral("[%1]").arg(m.captured(1)) : m.captured(1);
+    if (m.hasCaptured(2)) {
+        server.port = m.captured(2).toInt();
+        if (server.port < 1 || server.port > 65535)
+            return std::nullopt;
+    }
+    return server;
+}
+
+QString checkMessage(const MailMessage &message)
+{
+    for (const QString *name : {&message.from.name, &message.to.name})
+        if (hasControl(*name))
+            return QStringLiteral(u"El nombre «%1» no puede contener saltos de línea ni otros caracteres de control.")
+                .arg(shown(*name));
+    for (const QString *address : {&message.from.address, &message.to.address})
+        if (!validAddress(*address))
+            return QStringLiteral(u"La dirección de e-mail «%1» no es válida.").arg(shown(*address));
+    return QString();
+}
+
+QByteArray encodeHeaderText(const QString &text)
+{
+    if (isAscii(text) && !hasControl(text))
+        return text.toLatin1();
+    // Encoded words of at most 75 characters: 45 bytes of UTF-8 each, never splitting a character.
+    QList<QByteArray> words;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray utf8 = text.mid(i, n).toUtf8();
+        if (chunk.size() + utf8.size() > 45) {
+            words.append(chunk);
+            chunk.clear();
+        }
+        chunk += utf8;
+        i += n;
+    }
+    if (!chunk.isEmpty())
+        words.append(chunk);
+    QByteArray out;
+    for (const QByteArray &w : words) {
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + w.toBase64() + "?=";
+    }
+    return out;
+}
+
+QByteArray formatAddress(const MailAddress &address)
+{
+    const QByteArray angle = "<" + address.address.toUtf8() + ">";
+    if (address.name.isEmpty())
+        return angle;
+    QByteArray phrase;
+    if (!isAscii(address.name)) {
+        phrase = encodeHeaderText(address.name);
+    } else if (isPlainPhrase(address.name)) {
+        phrase = address.name.toLatin1();
+    } else {
+        QByteArray quoted = address.name.toLatin1();
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        phrase = "\"" + quoted + "\"";
+    }
+    return phrase + " " + angle;
+}
+
+QByteArray messageBody(const MailMessage &message)
+{
+    QByteArray body;
+    for (const QString &line : message.bodyLines)
+        body += line.toUtf8() + "\r\n";
+    return body;
+}
+
+SmtpSend::SmtpSend(MailServer server, MailMessage message, int connectTimeoutMs, QObject *parent)
+    : QObject(parent), m_server(std::move(server)), m_message(std::move(message)), m_timeoutMs(connectTimeoutMs)
+{
+    initCurl();
+}
+
+SmtpSend::~SmtpSend()
+{
+    if (m_thread) {
+        abort();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+void SmtpSend::start()
+{
+    if (m_thread)
+        return;
+    m_thread = QThread::create([this] { m_result = run(); });
+    connect(m_thread, &QThread::finished, this, [this] { Q_EMIT finished(m_result.ok, m_result.error); });
+    m_thread->start();
+}
+
+void SmtpSend::abort()
+{
+    m_abort = true;
+    // The library answers its progress callback only between waits; some waits (the server's
+    // last reply) last minutes.
+    const std::lock_guard lock(m_socketsLock);
+    for (int fd : m_sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+bool SmtpSend::isRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+SmtpSend::Result SmtpSend::run()
+{
+    CurlCleanup c;
+    c.curl = curl_easy_init();
+    if (!c.curl)
+        return {false, QStringLiteral("no transfer handle")};
+    CURL *curl = c.curl;
+    char error[CURL_ERROR_SIZE] = {};
+
+    // The URL's path is the name we greet the server with.
+    QByteArray greeting = QUrl::toPercentEncoding(QHostInfo::localHostName());
+    if (greeting.isEmpty())
+        greeting = "localhost";
+    const QByteArray url =
+        "smtp://" + m_server.host.toLatin1() + ":" + QByteArray::number(m_server.port) + "/" + greeting;
+    const QByteArray from = "<" + m_message.from.address.toUtf8() + ">";
+    const QByteArray file = QFile::encodeName(paths::resolve(m_message.attachmentFile));
+    const QByteArray attachmentName = m_message.attachmentName.toUtf8();
+    const QByteArray body = messageBody(m_message);
+    c.rcpt = curl_slist_append(nullptr, ("<" + m_message.to.address.toUtf8() + ">").constData());
+
+    const QByteArray domain = m_message.from.address.section(u'@', -1).toLatin1();
+    const bool asciiDomain = isAscii(m_message.from.address.section(u'@', -1));
+    const QList<QByteArray> headers = {
+        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+        "From: " + formatAddress(m_message.from),
+        "To: " + formatAddress(m_message.to),
+        "Subject: " + encodeHeaderText(m_message.subject),
+        "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
+            (asciiDomain ? domain : QByteArray("muralis.invalid")) + ">",
+    };
+    for (const QByteArray &h : headers)
+        c.headers = curl_slist_append(c.headers, h.constData());
+
+    c.mime = curl_mime_init(curl);
+    curl_mimepart *text = curl_mime_addpart(c.mime);
+    curl_mime_data(text, body.constData(), size_t(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    curl_mimepart *attachment = curl_mime_addpart(c.mime);
+    if (curl_mime_filedata(attachment, file.constData()) != CURLE_OK)
+        return {false, QStringLiteral("cannot read %1").arg(QFile::decodeName(file))};
+    curl_mime_filename(attachment, attachmentName.constData());
+    curl_mime_type(attachment, "application/zip");
+    curl_mime_encoder(attachment, "base64");
+
+    auto progress = +[](void *self, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) -> int {
+        auto *send = static_cast<SmtpSend *>(self);
+        send->m_total = qint64(ultotal);
+        send->m_sent = qint64(ulnow);
+        return send->m_abort.load() ? 1 : 0;
+    };
+
+    auto openSocket = +[](void *self, curlsocktype, curl_sockaddr *address) -> curl_socket_t {
+        auto *send = static_cast<SmtpSend *>(self);
+        const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd < 0)
+            return CURL_SOCKET_BAD;
+        const std::lock_guard lock(send->m_socketsLock);
+        send->m_sockets.push_back(fd);
+        if (send->m_abort)
+            ::shutdown(fd, SHUT_RDWR);
+        return fd;
+    };
+    auto closeSocket = +[](void *self, curl_socket_t fd) -> int {
+        auto *send = static_cast<SmtpSend *>(self);
+        const std::lock_guard lock(send->m_socketsLock);
+        send->m_sockets.erase(std::remove(send->m_sockets.begin(), send->m_sockets.end(), fd), send->m_sockets.end());
+        return ::close(fd);
+    };
+
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, c.rcpt);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, c.headers);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, c.mime);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK)
+        return {false, QString::fromLocal8Bit(*error ? error : curl_easy_strerror(rc))};
+    return {true, QString()};
+}
+
+} // namespace nv::poster

@@ -1,0 +1,600 @@
+#include "common/platform/inifile.h"
+#include "common/platform/paths.h"
+#include "poster/core/globals.h"
+#include "poster/core/muralisfile.h"
+#include "poster/core/ziparchive.h"
+#include "poster/outputs/sendposter.h"
+#include "poster/outputs/smtpmail.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/smtpserver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace nv;
+using namespace nv::poster;
+using nv::test::SmtpServer;
+using nv::test::TempTree;
+
+namespace {
+
+const QString kEnvio = QStringLiteral("ENVIO");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(paths::resolve(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void picture(TempTree &tree, const QString &relative, QColor color)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(color);
+    tree.mkdir(paths::extractFilePath(relative));
+    ASSERT_TRUE(img.save(tree.path(relative)));
+}
+
+// An installation with its print-service settings, pictures and a send package.
+struct Shop
+{
+    TempTree tree;
+    explicit Shop(const QByteArray &tipo = "0", const QByteArray &hostdef = "")
+    {
+        tree.write(QStringLiteral("dat/mu.nvi"), "[GENERAL]\r\nNombre=Muralis 1.0\r\n\r\n[envio]\r\ntipo=" + tipo +
+                                                     "\r\nNombre=Imprenta Central\r\nemail=taller@imprenta.example\r\n"
+                                                     "hostdef=" + hostdef + "\r\n");
+        tree.write(QStringLiteral("DAT/INSTRUCCIONES.TXT"), "Imprimir a 90 x 120 cm\r\n");
+        tree.write(QStringLiteral("Estilos/Verde quirófano.css"), "h1 { color: green; }");
+        tree.mkdir(QStringLiteral("Temp"));
+        setAppPath(tree.path() + u'\\');
+    }
+    ~Shop() { setAppPath(QString()); }
+    QString package() const { return tree.path(QStringLiteral("Temp/MUF_ENVIO.ZIP")); }
+    QString css() const { return tree.path() + QStringLiteral("\\Estilos\\Verde quirófano.css"); }
+
+    // The send package as the editor's send command leaves it: a copy of the saved poster.
+    void makePackage(const QString &editorHtml)
+    {
+        TMuralisFile poster;
+        poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")), package());
+        poster.Settings.setCssPath(css());
+        poster.HtmlEditor = editorHtml;
+        poster.Save();
+    }
+    // A package with one picture, for the sending tests.
+    void makeSimplePackage()
+    {
+        picture(tree, QStringLiteral("Usuario/1001.png"), Qt::red);
+        makePackage(QStringLiteral("<html><body><p>Hola</p><img src=\"%1\"></body></html>")
+                        .arg(tree.path() + QStringLiteral("\\Usuario\\1001.png")));
+    }
+};
+
+// The dialog with its message boxes recorded.
+struct Dialog
+{
+    TdlgEnvioPoster dlg;
+    QStringList shown; // "caption: text"
+    Dialog()
+    {
+        dlg.messageBox = [this](const QString &text, const QString &caption) { shown.append(caption + QStringLiteral(": ") + text); };
+    }
+    void fill(const QString &name, const QString &mail, const QString &destination = QString())
+    {
+        dlg.edtNombre->setText(name);
+        dlg.edtemail->setText(mail);
+        if (dlg.cmbTipo->currentIndex() == 0)
+            dlg.edtDestino->setText(destination);
+    }
+    void compile()
+    {
+        dlg.setPage(2);
+        dlg.btnCompilarClick();
+    }
+};
+
+QString impossible()
+{
+    return QStringLiteral("Error: Imposible enviar");
+}
+
+} // namespace
+
+TEST(SendPackage, EveryReferenceFormBecomesTheBareName)
+{
+    TempTree tree;
+    picture(tree, QStringLiteral("Fotos/foto.jpg"), Qt::blue);
+    picture(tree, QStringLiteral("Fotos/a b.png"), Qt::green);
+    picture(tree, QStringLiteral("Fotos/R&D.png"), Qt::gray);
+    const QString native = tree.path(QStringLiteral("Fotos/foto.jpg"));
+    const QString spaced = tree.path(QStringLiteral("Fotos/a b.png"));
+    const struct
+    {
+        const char *name;
+        QString reference;  // as the document's attribute holds it
+        QString attribute;  // as the document's HTML spells it
+        QString bare;       // what the HTML must say instead
+        QString packed;     // the file packed, empty for none
+    } cases[] = {
+        {"native path", native, native, QStringLiteral("foto.jpg"), native},
+        {"system spelling, other case", tree.path() + QStringLiteral("\\FOTOS\\Foto.JPG"),
+         tree.path() + QStringLiteral("\\FOTOS\\Foto.JPG"), QStringLiteral("Foto.JPG"),
+         tree.path() + QStringLiteral("\\FOTOS\\Foto.JPG")},
+        {"file URL", QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded),
+         QUrl::fromLocalFile(spaced).toString(QUrl::FullyEncoded), QStringLiteral("a b.png"), spaced},
+        {"percent-escaped path", QString(spaced).replace(u' ', QStringLiteral("%20")),
+         QString(spaced).replace(u' ', QStringLiteral("%20")), QStringLiteral("a b.png"), spaced},
+        {"ampersand", tree.path(QStringLiteral("Fotos/R&D.png")),
+         tree.path(QStringLiteral("Fotos/R&amp;D.png")), QStringLiteral("R&amp;D.png"),
+         tree.path(QStringLiteral("Fotos/R&D.png"))},
+        {"missing file", tree.path(QStringLiteral("Fotos/nada.png")), tree.path(QStringLiteral("Fotos/nada.png")),
+         QStringLiteral("nada.png"), QString()},
+        {"web address", QStringLiteral("http://example.org/x.png"), QStringLiteral("http://example.org/x.png"),
+         QStringLiteral("http://example.org/x.png"), QString()},
+    };
+    for (const auto &c : cases) {
+        // Named once in an image, once more in the text: only the image's reference changes.
+        const QString html = QStringLiteral("<html><body><img src=\"%1\"><p>Ver %1</p></body></html>").arg(c.attribute);
+        const PackagePlan plan = planPackage(html, {c.reference}, QString(), QString());
+        EXPECT_EQ(plan.html, QStringLiteral("<html><body><img src=\"%1\"><p>Ver %2</p></body></html>").arg(c.bare, c.attribute))
+            << c.name;
+        EXPECT_EQ(plan.files, c.packed.isEmpty() ? QStringList() : QStringList{c.packed}) << c.name;
+    }
+
+    // Two images of one file: both references change, in order; the style sheet follows.
+    tree.write(QStringLiteral("Estilos/e.css"), "p{}");
+    const QString css = tree.path() + QStringLiteral("\\Estilos\\e.css");
+    const QString html = QStringLiteral("<link href=\"%1\"><img src=\"%2\"><img src=\"%2\">").arg(css, native);
+    const PackagePlan plan = planPackage(html, {native, native}, css, tree.path(QStringLiteral("none.txt")));
+    EXPECT_EQ(plan.html, QStringLiteral("<link href=\"e.css\"><img src=\"foto.jpg\"><img src=\"foto.jpg\">"));
+    EXPECT_EQ(plan.files, (QStringList{native, native, css}));
+}
+
+TEST(SendDialog, EachTypeShowsItsFieldsAndGatesSiguiente)
+{
+    Shop shop;
+    const struct
+    {
+        int type;
+        bool names, destination; // shown
+        bool needsNames, needsDestination;
+    } cases[] = {{0, true, true, true, true}, {1, false, false, false, false}, {2, true, false, true, false}};
+    for (const auto &c : cases) {
+        Dialog d;
+        d.dlg.show();
+        EXPECT_EQ(d.dlg.paginas->currentIndex(), 0);
+        EXPECT_FALSE(d.dlg.btnAnterior->isEnabled());
+        EXPECT_TRUE(d.dlg.btnSiguiente->isEnabled());
+        EXPECT_FALSE(d.dlg.btnFinalizar->isEnabled());
+        d.dlg.btnSiguienteClick();
+        d.dlg.cmbTipo->setCurrentIndex(c.type);
+        EXPECT_EQ(d.dlg.grpNombre->isVisible(), c.names) << c.type;
+        EXPECT_EQ(d.dlg.edtDestino->isVisible(), c.destination) << c.type;
+        EXPECT_EQ(d.dlg.edtDestino->text(), c.type == 0 ? QString() : QStringLiteral("taller@imprenta.example"));
+        EXPECT_EQ(d.dlg.btnSiguiente->isEnabled(), !c.needsNames) << c.type;
+        d.fill(QStringLiteral("Ana Ruiz"), QStringLiteral("ana@hospital.example"), QStringLiteral("imprenta@x.example"));
+        EXPECT_TRUE(d.dlg.btnSiguiente->isEnabled()) << c.type;
+        // Emptying any field the type needs closes the way again.
+        for (QLineEdit *e : {d.dlg.edtNombre, d.dlg.edtemail, d.dlg.edtDestino}) {
+            if (e == d.dlg.edtDestino && c.type != 0)
+                continue;
+            const QString kept = e->text();
+            e->clear();
+            EXPECT_EQ(d.dlg.btnSiguiente->isEnabled(), !(e == d.dlg.edtDestino ? c.needsDestination : c.needsNames))
+                << c.type << " " << qPrintable(e->objectName());
+            e->setText(kept);
+        }
+        d.dlg.btnSiguienteClick();
+        EXPECT_EQ(d.dlg.paginas->currentIndex(), 2);
+        EXPECT_FALSE(d.dlg.btnSiguiente->isEnabled());
+        EXPECT_TRUE(d.dlg.btnFinalizar->isEnabled());
+        EXPECT_FALSE(d.dlg.btnEnviar->isEnabled());
+        EXPECT_FALSE(d.dlg.btnGuardar->isEnabled());
+        // Fields typed on another page do not touch the rule of "Datos".
+        d.dlg.edtNombre->clear();
+        EXPECT_FALSE(d.dlg.btnSiguiente->isEnabled());
+        d.dlg.btnAnteriorClick();
+        EXPECT_EQ(d.dlg.btnSiguiente->isEnabled(), !c.needsNames) << c.type;
+    }
+}
+
+TEST(SendDialog, StartsWithTheInstallationsTypeAndRemembersTheFieldsOnFinalizar)
+{
+    const struct
+    {
+        QByteArray tipo;
+        int expected;
+    } types[] = {{"", 0}, {"x", 0}, {"7", 0}, {"-1", 0}, {"1", 1}, {" 2", 2}};
+    for (const auto &t : types) {
+        Shop shop(t.tipo);
+        Dialog d;
+        EXPECT_EQ(d.dlg.cmbTipo->currentIndex(), t.expected) << t.tipo.constData();
+    }
+
+    Shop shop("2");
+    {
+        Dialog d;
+        EXPECT_EQ(d.dlg.edtNombre->text(), QString());
+        d.dlg.edtNombre->setText(QStringLiteral(u"Íñigo Peña"));
+        d.dlg.edtemail->setText(QStringLiteral("inigo@hospital.example"));
+        d.dlg.edtHost->setText(QStringLiteral("correo.hospital.example:587"));
+        // The hidden destination holds the preset address once the type is chosen.
+        d.dlg.setPage(1);
+        d.dlg.cmbTipo->setCurrentIndex(0);
+        d.dlg.cmbTipo->setCurrentIndex(2);
+        d.dlg.setPage(2);
+        d.dlg.btnFinalizar->click();
+        EXPECT_EQ(d.dlg.result(), QDialog::Accepted);
+    }
+    const IniFile settings(shop.tree.path(QStringLiteral("SETTINGS.INI")));
+    EXPECT_EQ(settings.readString(kEnvio, QStringLiteral("DESTINO"), QString()), QStringLiteral("taller@imprenta.example"));
+    {
+        Dialog d;
+        EXPECT_EQ(d.dlg.edtNombre->text(), QStringLiteral(u"Íñigo Peña"));
+        EXPECT_EQ(d.dlg.edtemail->text(), QStringLiteral("inigo@hospital.example"));
+        EXPECT_EQ(d.dlg.edtDestino->text(), QStringLiteral("taller@imprenta.example"));
+        EXPECT_EQ(d.dlg.edtHost->text(), QStringLiteral("correo.hospital.example:587"));
+        // Cancelling writes nothing.
+        d.dlg.edtNombre->setText(QStringLiteral("Otro"));
+        d.dlg.btnCancelar->click();
+        EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(settings.readString(kEnvio, QStringLiteral("NOMBRE"), QString()), QStringLiteral(u"Íñigo Peña"));
+}
+
+TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
+{
+    Shop shop;
+    TempTree &tree = shop.tree;
+    picture(tree, QStringLiteral("Usuario/1001.png"), Qt::red);
+    picture(tree, QStringLiteral("CLIPART/corazon.jpg"), Qt::darkRed);
+    picture(tree, QStringLiteral("Otra/corazon.jpg"), Qt::yellow); // same name, other folder
+    picture(tree, QStringLiteral("FONDOS/papel.jpg"), Qt::white);
+    const QString root = tree.path();
+    shop.makePackage(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head>"
+                                    "<body background=\"%2\"><h1>Resultados</h1>"
+                                    "<img src=\"%3\"><img src=\"%3\"><img src=\"%4\"><img src=\"%5\"><img src=\"%6\">"
+                                    "</body></html>")
+                         .arg(shop.css(), root + QStringLiteral("\\FONDOS\\papel.jpg"),
+                              root + QStringLiteral("\\Usuario\\1001.png"), root + QStringLiteral("\\CLIPART\\corazon.jpg"),
+                              tree.path(QStringLiteral("Otra/corazon.jpg")), root + QStringLiteral("\\Usuario\\borrada.png")));
+    const QStringList before = ZipArchive(shop.package(), ZipArchive::Mode::Read).names();
+
+    Dialog d;
+    d.compile();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(d.dlg.btnGuardar->isEnabled());
+    EXPECT_TRUE(d.dlg.btnEnviar->isEnabled());
+    EXPECT_TRUE(d.dlg.edtHost->isEnabled());
+
+    ZipArchive zip(shop.package(), ZipArchive::Mode::Read);
+    QStringList expected = before;
+    expected << QStringLiteral("1001.png") << QStringLiteral("papel.jpg") << QStringLiteral("corazon.jpg")
+             << QStringLiteral(u"Verde quirófano.css") << QStringLiteral("INSTRUCCIONES.TXT") << QStringLiteral("poster.htm");
+    QStringList names = zip.names();
+    EXPECT_EQ(QStringList(names).size(), expected.size());
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    // The later of two files of one name is the one packed.
+    EXPECT_EQ(zip.read(QStringLiteral("corazon.jpg")), readFile(tree.path(QStringLiteral("Otra/corazon.jpg"))));
+    EXPECT_EQ(zip.read(QStringLiteral("INSTRUCCIONES.TXT")), QByteArray("Imprimir a 90 x 120 cm\r\n"));
+    const QString page = QString::fromLatin1(zip.read(QStringLiteral("poster.htm")));
+    EXPECT_FALSE(page.contains(root)) << qPrintable(page);
+    for (const char *ref : {"src=\"1001.png\"", "src=\"corazon.jpg\"", "src=\"borrada.png\"", "background=\"papel.jpg\"",
+                            "href=\"Verde quir\xf3" "fano.css\""})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(ref))) << ref << "\n" << qPrintable(page);
+    EXPECT_EQ(page.count(QStringLiteral("src=\"1001.png\"")), 2);
+
+    // The type decides whether sending is offered; compiling again adds nothing new.
+    Shop manual("1");
+    manual.makePackage(QStringLiteral("<html><body><p>Sin fotos</p></body></html>"));
+    Dialog m;
+    m.compile();
+    m.compile();
+    EXPECT_TRUE(m.dlg.btnGuardar->isEnabled());
+    EXPECT_FALSE(m.dlg.btnEnviar->isEnabled());
+    EXPECT_FALSE(m.dlg.edtHost->isEnabled());
+    EXPECT_FALSE(m.dlg.lblHost->isEnabled());
+    EXPECT_EQ(ZipArchive(manual.package(), ZipArchive::Mode::Read).names().size(), before.size() + 3);
+}
+
+TEST(SendDialog, CompilingWithoutAPackageProducesNothing)
+{
+    Shop shop;
+    Dialog d;
+    d.compile();
+    EXPECT_FALSE(paths::exists(shop.package()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(SendDialog, SaveCopiesThePackageOrSaysWhyNot)
+{
+    Shop shop;
+    shop.makeSimplePackage();
+    Dialog d;
+    d.compile();
+    int asked = 0;
+    QString answer;
+    d.dlg.dlgGuardar = [&] {
+        ++asked;
+        return answer;
+    };
+    d.dlg.btnGuardarClick(); // cancelled
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(d.shown.isEmpty());
+
+    answer = shop.tree.write(QStringLiteral("Entregas/poster.zip"), "old");
+    d.dlg.btnGuardarClick();
+    EXPECT_EQ(readFile(answer), readFile(shop.package()));
+    EXPECT_TRUE(d.shown.isEmpty());
+
+    answer = shop.tree.mkdir(QStringLiteral("Carpeta.zip")); // a folder cannot be replaced by the package
+    d.dlg.btnGuardarClick();
+    ASSERT_EQ(d.shown.size(), 1);
+    EXPECT_TRUE(d.shown.first().startsWith(QStringLiteral("Error: No se ha podido guardar"))) << qPrintable(d.shown.first());
+    EXPECT_TRUE(paths::fileExists(shop.package()));
+}
+
+TEST(SmtpText, ServersAddressesAndEncodedHeaders)
+{
+    const struct
+    {
+        const char *text;
+        const char *host;
+        int port;
+    } servers[] = {{"smtp.example.org", "smtp.example.org", 25}, {" 127.0.0.1:2525 ", "127.0.0.1", 2525},
+                   {"[::1]:587", "[::1]", 587},            {"localhost", "localhost", 25},
+                   {"", nullptr, 0},                        {"host:0", nullptr, 0},
+                   {"host:70000", nullptr, 0},              {"smtp://x", nullptr, 0},
+                   {"a b", nullptr, 0},                     {"x/../y", nullptr, 0}};
+    for (const auto &s : servers) {
+        const auto server = parseMailServer(QString::fromLatin1(s.text));
+        ASSERT_EQ(server.has_value(), s.host != nullptr) << s.text;
+        if (server) {
+            EXPECT_EQ(server->host, QString::fromLatin1(s.host)) << s.text;
+            EXPECT_EQ(server->port, s.port) << s.text;
+        }
+    }
+
+    const struct
+    {
+        QString name;
+        QByteArray formatted;
+    } names[] = {
+        {QString(), "<a@b.example>"},
+        {QStringLiteral("Ana Ruiz"), "Ana Ruiz <a@b.example>"},
+        {QStringLiteral("Ruiz, Ana \"Dra.\""), "\"Ruiz, Ana \\\"Dra.\\\"\" <a@b.example>"},
+        {QStringLiteral(u"Impresión de póster"), "=?UTF-8?B?SW1wcmVzacOzbiBkZSBww7NzdGVy?= <a@b.example>"},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(formatAddress({n.name, QStringLiteral("a@b.example")}), n.formatted) << qPrintable(n.name);
+
+    // A long subject: several encoded words, no line over 76 characters, nothing lost.
+    const QString longText = QString(QStringLiteral(u"Impresión de póster científico — ")).repeated(4);
+    const QByteArray encoded = encodeHeaderText(longText);
+    QString decoded;
+    for (const QByteArray &line : encoded.split('\n')) {
+        EXPECT_LE(line.size(), 76);
+        const QByteArray word = line.trimmed();
+        ASSERT_TRUE(word.startsWith("=?UTF-8?B?") && word.endsWith("?=")) << word.constData();
+        decoded += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
+    }
+    EXPECT_EQ(decoded, longText);
+}
+
+TEST(SendMail, TheMessageArrivesWhole)
+{
+    TempTree mail;
+    SmtpServer server(mail.path());
+    ASSERT_GT(server.port(), 0);
+    const struct
+    {
+        const char *name;
+        int type;
+        QString host;    // typed in the dialog
+        QString hostdef; // the installation's
+        QString sender;
+        QString to, toName;
+    } cases[] = {
+        {"type 0, typed server", 0, server.address(), QString(), QStringLiteral(u"José Núñez"),
+         QStringLiteral("imprenta@copias.example"), QStringLiteral(u"Impresión de póster")},
+        {"type 2, default server", 2, QString(), server.address(), QStringLiteral("."),
+         QStringLiteral("taller@imprenta.example"), QStringLiteral("Imprenta Central")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        Shop shop("0", c.hostdef.toLatin1());
+        shop.makeSimplePackage();
+        Dialog d;
+        d.dlg.cmbTipo->setCurrentIndex(c.type);
+        d.fill(c.sender, QStringLiteral("jose@hospital.example"), QStringLiteral("imprenta@copias.example"));
+        d.dlg.edtHost->setText(c.host);
+        d.compile();
+        d.dlg.btnEnviarClick();
+        EXPECT_TRUE(d.shown.isEmpty()) << c.name << qPrintable(d.shown.join(u'\n'));
+        ASSERT_TRUE(server.waitForMessages(++n)) << c.name;
+        const SmtpServer::Message m = server.message(n);
+        EXPECT_EQ(m.mailFrom, QStringLiteral("jose@hospital.example")) << c.name;
+        EXPECT_EQ(m.rcptTos, QStringList{c.to}) << c.name;
+        ASSERT_EQ(m.from.size(), 1);
+        EXPECT_EQ(m.from.first(), std::make_pair(c.sender, QStringLiteral("jose@hospital.example"))) << c.name;
+        ASSERT_EQ(m.to.size(), 1);
+        EXPECT_EQ(m.to.first(), std::make_pair(c.toName, c.to)) << c.name;
+        EXPECT_EQ(m.headers.value(QStringLiteral("Subject")), QStringLiteral(u"Impresión de póster científico"));
+        EXPECT_TRUE(m.headers.contains(QStringLiteral("Date")));
+        ASSERT_EQ(m.parts.size(), 2) << c.name;
+        EXPECT_EQ(m.parts[0].type, QStringLiteral("text/plain"));
+        EXPECT_EQ(m.parts[0].charset.toLower(), QStringLiteral("utf-8"));
+        EXPECT_EQ(QString::fromUtf8(m.parts[0].data),
+                  QStringLiteral(u"Estimados señores:\r\nPor favor, sírvanse imprimir el póster adjunto según las "
+                                 u"especificaciones estándar de impresión de pósters médicos\r\n\r\n%1\r\n"
+                                 u"jose@hospital.example\r\n\r\nGenerado con Muralis 1.0\r\n\r\n")
+                      .arg(c.sender))
+            << c.name;
+        EXPECT_EQ(m.parts[1].filename, QStringLiteral("MUF_ENVIO.ZIP"));
+        EXPECT_EQ(m.parts[1].encoding.toLower(), QStringLiteral("base64"));
+        EXPECT_EQ(m.parts[1].data, readFile(shop.package())) << c.name;
+    }
+}
+
+TEST(SendMail, EveryFailureSaysImposibleEnviarAndKeepsThePackage)
+{
+    TempTree mail;
+    SmtpServer rejecting(mail.path(QStringLiteral("r")), SmtpServer::Mode::Reject);
+    SmtpServer silent(mail.path(QStringLiteral("s")), SmtpServer::Mode::Silent);
+    ASSERT_GT(rejecting.port(), 0);
+    ASSERT_GT(silent.port(), 0);
+    QTcpServer closed; // a port nobody listens on any more
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    const struct
+    {
+        const char *name;
+        QString host;
+    } cases[] = {{"refused", refused}, {"recipient rejected", rejecting.address()},
+                 {"never answers", silent.address()}, {"not a server name", QStringLiteral("smtp://x/")}};
+    for (const auto &c : cases) {
+        Shop shop;
+        shop.makeSimplePackage();
+        Dialog d;
+        d.dlg.ConnectTimeoutMs = 1500;
+        d.fill(QStringLiteral("Ana"), QStringLiteral("ana@hospital.example"), QStringLiteral("imprenta@copias.example"));
+        d.dlg.edtHost->setText(c.host);
+        d.compile();
+        const QByteArray package = readFile(shop.package());
+        QElapsedTimer clock;
+        clock.start();
+        d.dlg.btnEnviarClick();
+        EXPECT_LT(clock.elapsed(), 8000) << c.name; // the time-out holds
+        EXPECT_EQ(d.shown, QStringList{impossible()}) << c.name;
+        EXPECT_EQ(readFile(shop.package()), package) << c.name;
+        EXPECT_TRUE(d.dlg.btnEnviar->isEnabled()) << c.name; // a new try is possible
+    }
+    EXPECT_EQ(rejecting.count(), 0);
+}
+
+TEST(SendMail, NamesAndAddressesThatWouldAddHeadersAreRefusedBeforeSending)
+{
+    TempTree mail;
+    SmtpServer server(mail.path());
+    ASSERT_GT(server.port(), 0);
+    const struct
+    {
+        const char *name;
+        QString sender, mail, destination;
+        const char *says;
+    } cases[] = {
+        {"line break in the name", QStringLiteral("Ana\r\nBcc: todos@example.org"), QStringLiteral("ana@h.example"),
+         QStringLiteral("i@c.example"), "Error: El nombre"},
+        {"tab in the name", QStringLiteral("Ana\tRuiz"), QStringLiteral("ana@h.example"), QStringLiteral("i@c.example"),
+         "Error: El nombre"},
+        {"line break in the address", QStringLiteral("Ana"), QStringLiteral("ana@h.example\r\nRCPT TO:<x@y.example>"),
+         QStringLiteral("i@c.example"), "Error: La direcci"},
+        {"angle bracket in the destination", QStringLiteral("Ana"), QStringLiteral("ana@h.example"),
+         QStringLiteral("i@c.example> NOTIFY=NEVER"), "Error: La direcci"},
+        {"no at sign", QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("i@c.example"), "Error: La direcci"},
+    };
+    for (const auto &c : cases) {
+        Shop shop;
+        shop.makeSimplePackage();
+        Dialog d;
+        d.fill(c.sender, c.mail, c.destination);
+        d.dlg.edtHost->setText(server.address());
+        d.compile();
+        d.dlg.btnEnviarClick();
+        ASSERT_EQ(d.shown.size(), 1) << c.name;
+        EXPECT_TRUE(d.shown.first().startsWith(QString::fromUtf8(c.says))) << c.name << qPrintable(d.shown.first());
+        EXPECT_FALSE(d.shown.first().contains(u'\n')) << c.name;
+    }
+    EXPECT_EQ(server.count(), 0);
+}
+
+TEST(SendMail, TheDialogAnswersDuringASlowSendAndCanStopIt)
+{
+    for (const bool cancel : {false, true}) {
+        TempTree mail;
+        SmtpServer server(mail.path(), SmtpServer::Mode::Hold);
+        ASSERT_GT(server.port(), 0);
+        Shop shop;
+        shop.makeSimplePackage();
+        Dialog d;
+        d.dlg.show();
+        d.fill(QStringLiteral("Ana"), QStringLiteral("ana@hospital.example"), QStringLiteral("imprenta@copias.example"));
+        d.dlg.edtHost->setText(server.address());
+        d.compile();
+        // While the server holds its answer, the dialog's timers fire and its state shows the send.
+        int ticks = 0;
+        bool sawSending = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &d.dlg, [&] {
+            if (!d.dlg.isSending())
+                return;
+            if (++ticks < 3)
+                return;
+            sawSending = d.dlg.barEnvio->isVisible() && !d.dlg.btnEnviar->isEnabled() && d.dlg.btnCancelar->isEnabled();
+            tick.stop();
+            if (cancel)
+                d.dlg.btnCancelar->click();
+            else
+                server.release();
+        });
+        tick.start(20);
+        d.dlg.btnEnviarClick();
+        EXPECT_TRUE(sawSending) << cancel;
+        EXPECT_FALSE(d.dlg.barEnvio->isVisible());
+        EXPECT_TRUE(d.shown.isEmpty()) << cancel << qPrintable(d.shown.join(u'\n'));
+        if (cancel) {
+            EXPECT_FALSE(d.dlg.isVisible());
+            EXPECT_EQ(d.dlg.result(), QDialog::Rejected);
+        } else {
+            EXPECT_TRUE(d.dlg.isVisible());
+            EXPECT_TRUE(d.dlg.btnEnviar->isEnabled());
+            EXPECT_TRUE(server.waitForMessages(1));
+        }
+    }
+}
+
+TEST(SendMail, BodyLinesTheProtocolTreatsSpeciallyArriveIntact)
+{
+    TempTree mail;
+    SmtpServer server(mail.path(QStringLiteral("in")));
+    ASSERT_GT(server.port(), 0);
+    MailMessage m;
+    m.from = {QStringLiteral("A"), QStringLiteral("a@h.example")};
+    m.to = {QStringLiteral("B"), QStringLiteral("b@c.example")};
+    m.subject = QStringLiteral("Prueba");
+    m.bodyLines = {QStringLiteral("."), QStringLiteral(".."), QStringLiteral(".oculto"), QStringLiteral("a\nb"),
+                   QStringLiteral("From inicio"), QString(4000, u'x')};
+    m.attachmentFile = mail.write(QStringLiteral("adjunto.zip"), QByteArray("PK\x03\x04\r\n.\r\n", 9));
+    m.attachmentName = QStringLiteral("MUF_ENVIO.ZIP");
+    SmtpSend send(*parseMailServer(server.address()), m, 5000);
+    std::optional<bool> ok;
+    QObject::connect(&send, &SmtpSend::finished, &send, [&](bool result, const QString &) { ok = result; });
+    send.start();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ok.has_value(); }, 30000));
+    ASSERT_TRUE(*ok);
+    ASSERT_TRUE(server.waitForMessages(1));
+    const SmtpServer::Message got = server.message(1);
+    ASSERT_EQ(got.parts.size(), 2);
+    // The text keeps its lines, the lone line feed included (it travels encoded).
+    EXPECT_EQ(got.parts[0].data, messageBody(m));
+    EXPECT_EQ(got.parts[1].data, readFile(m.attachmentFile));
+}
