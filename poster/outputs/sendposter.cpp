@@ -22,12 +22,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <optional>
 
 namespace nv::poster {
 namespace {
@@ -186,6 +189,32 @@ PackagePlan planPackage(const QString &html, const QStringList &references, cons
     replaceReference(plan.html, cssPath, paths::extractFileName(cssPath));
     return plan;
 }
+
+class TdlgEnvioPoster::Busy
+{
+public:
+    explicit Busy(TdlgEnvioPoster &dialog) : m_dialog(dialog)
+    {
+        m_dialog.m_busy = true;
+        for (QWidget *w : std::initializer_list<QWidget *>{dialog.btnCompilar, dialog.btnEnviar, dialog.btnGuardar,
+                                                           dialog.edtHost, dialog.btnAnterior, dialog.btnSiguiente,
+                                                           dialog.btnFinalizar}) {
+            m_states.append({w, w->isEnabled()});
+            w->setEnabled(false);
+        }
+    }
+    ~Busy()
+    {
+        for (const auto &[w, enabled] : m_states)
+            w->setEnabled(enabled);
+        m_dialog.m_busy = false;
+    }
+    Q_DISABLE_COPY_MOVE(Busy)
+
+private:
+    TdlgEnvioPoster &m_dialog;
+    QList<std::pair<QWidget *, bool>> m_states;
+};
 
 TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     : QDialog(parent), paginas(new QStackedWidget(this)), cmbTipo(new QComboBox(this)),
@@ -449,20 +478,26 @@ void TdlgEnvioPoster::edtNombreChange()
 
 void TdlgEnvioPoster::btnCompilarClick()
 {
-    const OverrideCursor hourglass;
-    TMuralisFile poster;
-    poster.LoadFromFile(AppPath() + kPackage);
-    editor->SetDocumentHtml(poster.HtmlEditor);
-    if (!editor->waitUntilLoaded())
-        throw Error(QStringLiteral(u"No se ha podido preparar el documento del póster para compilarlo"));
-    QStringList references = editor->ImageSources();
-    const QString background = editor->GetBodyBackground();
-    if (!background.isEmpty() && paths::fileExists(referencedFile(background)))
-        references.append(background);
-    const PackagePlan plan = planPackage(editor->GetDocumentHtml(), references, poster.Settings.CssPath(),
-                                         AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
-    poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
-    poster.Close();
+    if (m_busy)
+        return;
+    {
+        // Loading the document runs the event loop: no other step may start meanwhile.
+        const Busy busy(*this);
+        const OverrideCursor hourglass;
+        TMuralisFile poster;
+        poster.LoadFromFile(AppPath() + kPackage);
+        editor->SetDocumentHtml(poster.HtmlEditor);
+        if (!editor->waitUntilLoaded())
+            return; // the editing component has said why
+        QStringList references = editor->ImageSources();
+        const QString background = editor->GetBodyBackground();
+        if (!background.isEmpty() && paths::fileExists(referencedFile(background)))
+            references.append(background);
+        const PackagePlan plan = planPackage(editor->GetDocumentHtml(), references, poster.Settings.CssPath(),
+                                             AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
+        poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
+        poster.Close();
+    }
     btnGuardar->setEnabled(true);
     const bool mail = cmbTipo->currentIndex() != 1;
     btnEnviar->setEnabled(mail);
@@ -503,7 +538,7 @@ QString TdlgEnvioPoster::serverText() const
 
 void TdlgEnvioPoster::btnEnviarClick()
 {
-    if (isSending())
+    if (m_busy)
         return;
     const MailMessage message = composeMessage();
     const QString refusal = checkMessage(message);
@@ -518,12 +553,7 @@ void TdlgEnvioPoster::btnEnviarClick()
     }
 
     // Everything but "Cancelar" (which stops the send) waits for the end of the send.
-    QList<std::pair<QWidget *, bool>> states;
-    for (QWidget *w : std::initializer_list<QWidget *>{btnCompilar, btnEnviar, btnGuardar, edtHost, btnAnterior,
-                                                       btnSiguiente, btnFinalizar}) {
-        states.append({w, w->isEnabled()});
-        w->setEnabled(false);
-    }
+    std::optional<Busy> busy(std::in_place, *this);
     barEnvio->setValue(0);
     barEnvio->show();
 
@@ -551,8 +581,7 @@ void TdlgEnvioPoster::btnEnviarClick()
     delete send;
 
     barEnvio->hide();
-    for (const auto &[w, enabled] : states)
-        w->setEnabled(enabled);
+    busy.reset();
     if (m_closeWhenSent) {
         m_closeWhenSent = false;
         QDialog::reject();
@@ -566,10 +595,21 @@ void TdlgEnvioPoster::btnEnviarClick()
 
 void TdlgEnvioPoster::btnGuardarClick()
 {
+    if (m_busy)
+        return;
     const QString target = dlgGuardar();
     if (target.isEmpty())
         return;
-    if (!paths::copyFile(AppPath() + kPackage, target, false))
+    // The path as chosen (the dialog asked before replacing it), written whole or not at all.
+    QFile package(paths::resolve(AppPath() + kPackage));
+    QSaveFile copy(target);
+    bool ok = package.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
+    QByteArray chunk;
+    while (ok && !package.atEnd()) {
+        chunk = package.read(1 << 20);
+        ok = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    }
+    if (!ok || !copy.commit())
         messageBox(QStringLiteral(u"No se ha podido guardar el archivo compilado en «%1».").arg(target),
                    QStringLiteral("Error"));
 }

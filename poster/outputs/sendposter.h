@@ -83,6 +83,7 @@ public:
     void setPage(int index);
 
     bool isSending() const { return !m_send.isNull(); }
+    bool isBusy() const { return m_busy; }
     // The message the button would send now.
     MailMessage composeMessage() const;
     // The server the button would use now: the field, else the installation's default.
@@ -92,10 +93,12 @@ public:
 
 private:
     void applyNextRule();
-    void applySendState();
     QString nvi() const;
+    // Disables the controls that would start another step while one runs; restores them after.
+    class Busy;
 
     QPointer<SmtpSend> m_send;
+    bool m_busy = false;
     bool m_closeWhenSent = false;
 };
 

@@ -45,16 +45,11 @@ QString shown(QString text)
     return text;
 }
 
-bool validAddress(const QString &address)
+// Control characters would end the command or header line; angle brackets would end the
+// address inside them. Anything else is for the server to judge.
+bool safeAddress(const QString &address)
 {
-    static const QString forbidden = QStringLiteral("<>()[],;:\"\\");
-    if (address.isEmpty() || hasControl(address))
-        return false;
-    for (QChar c : address)
-        if (c.isSpace() || forbidden.contains(c))
-            return false;
-    const qsizetype at = address.indexOf(u'@');
-    return at > 0 && at == address.lastIndexOf(u'@') && at < address.size() - 1;
+    return !hasControl(address) && !address.contains(u'<') && !address.contains(u'>');
 }
 
 // RFC 5322 atext plus the blank between words: a display name that needs no quotes.
@@ -120,7 +115,7 @@ QString checkMessage(const MailMessage &message)
             return QStringLiteral(u"El nombre «%1» no puede contener saltos de línea ni otros caracteres de control.")
                 .arg(shown(*name));
     for (const QString *address : {&message.from.address, &message.to.address})
-        if (!validAddress(*address))
+        if (!safeAddress(*address))
             return QStringLiteral(u"La dirección de e-mail «%1» no es válida.").arg(shown(*address));
     return QString();
 }
@@ -129,13 +124,14 @@ QByteArray encodeHeaderText(const QString &text)
 {
     if (isAscii(text) && !hasControl(text))
         return text.toLatin1();
-    // Encoded words of at most 75 characters: 45 bytes of UTF-8 each, never splitting a character.
+    // Encoded words of 39 bytes of UTF-8 (64 characters), so that a line with its header's name
+    // stays within 76; a character is never split.
     QList<QByteArray> words;
     QByteArray chunk;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QByteArray utf8 = text.mid(i, n).toUtf8();
-        if (chunk.size() + utf8.size() > 45) {
+        if (chunk.size() + utf8.size() > 39) {
             words.append(chunk);
             chunk.clear();
         }
@@ -220,12 +216,12 @@ bool SmtpSend::isRunning() const
 
 SmtpSend::Result SmtpSend::run()
 {
+    char error[CURL_ERROR_SIZE] = {}; // outlives the handle, which may still write to it
     CurlCleanup c;
     c.curl = curl_easy_init();
     if (!c.curl)
         return {false, QStringLiteral("no transfer handle")};
     CURL *curl = c.curl;
-    char error[CURL_ERROR_SIZE] = {};
 
     // The URL's path is the name we greet the server with.
     QByteArray greeting = QUrl::toPercentEncoding(QHostInfo::localHostName());

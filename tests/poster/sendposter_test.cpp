@@ -344,6 +344,12 @@ TEST(SendDialog, SaveCopiesThePackageOrSaysWhyNot)
     d.dlg.btnGuardarClick();
     EXPECT_EQ(readFile(answer), readFile(shop.package()));
     EXPECT_TRUE(d.shown.isEmpty());
+    // The name chosen is the name written: another file differing in case stays as it was.
+    const QString other = shop.tree.write(QStringLiteral("Entregas/otro.zip"), "other");
+    answer = shop.tree.path(QStringLiteral("Entregas/OTRO.zip"));
+    d.dlg.btnGuardarClick();
+    EXPECT_EQ(QFile(answer).size(), QFile(shop.package()).size());
+    EXPECT_EQ(readFile(other), QByteArray("other"));
 
     answer = shop.tree.mkdir(QStringLiteral("Carpeta.zip")); // a folder cannot be replaced by the package
     d.dlg.btnGuardarClick();
@@ -510,7 +516,6 @@ TEST(SendMail, NamesAndAddressesThatWouldAddHeadersAreRefusedBeforeSending)
          QStringLiteral("i@c.example"), "Error: La direcci"},
         {"angle bracket in the destination", QStringLiteral("Ana"), QStringLiteral("ana@h.example"),
          QStringLiteral("i@c.example> NOTIFY=NEVER"), "Error: La direcci"},
-        {"no at sign", QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("i@c.example"), "Error: La direcci"},
     };
     for (const auto &c : cases) {
         Shop shop;
