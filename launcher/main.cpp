@@ -1,16 +1,19 @@
+#include "common/platform/error.h"
 #include "common/platform/gui/application.h"
-
-#include <QWidget>
+#include "launcher/principal.h"
 
 int main(int argc, char *argv[])
 {
     nv::Application app(argc, argv);
-    nv::Application::setTitle(QStringLiteral("nvcheck"));
+    nv::Application::setTitle(QStringLiteral("AutoRun"));
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("frmPrincipal"));
-    window.setWindowTitle(nv::Application::title());
-    window.resize(640, 480);
-    window.show();
+    nv::launcher::Tprincipal window(nv::launcher::LauncherServices::system());
+    try {
+        window.FormCreate();
+    } catch (const nv::Error &e) {
+        // The sequence stops where it failed; the window stays until the user closes it.
+        nv::showErrorBox(e.message());
+    }
+    window.showIntro();
     return app.exec();
 }

@@ -6,7 +6,7 @@
 #include "common/platform/paths.h"
 #include "common/platform/workbook.h"
 #include "player/shell/principal.h"
-#include "player/shell/requirements.h"
+#include "common/platform/gui/requirements.h"
 #include "player/viewers/dialogs.h"
 #include "player/viewers/textohtml.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     nv::SingleInstance instance(QFileInfo(nv::paths::executablePath()).fileName());
 
     nv::DesktopWorkbookOpener workbooks;
-    auto requirements = nv::player::RequirementsEnv::system();
+    auto requirements = nv::RequirementsEnv::system();
     nv::player::T_principal *principal = nullptr;
     QWidget *printingNotice = nullptr;
 
@@ -35,14 +35,14 @@ int main(int argc, char *argv[])
     services.terminate = [&app] { app.terminate(); };
     services.ComprobarSistema = [&](const QString &file) {
         try {
-            nv::player::ComprobarSistema(file, requirements);
+            nv::ComprobarSistema(file, requirements);
         } catch (const nv::Error &e) {
             // A Flash version that is not a number: reported; the player goes on without it.
             app.showError(e.message());
         }
     };
     // Measured on the display itself: after a mode change the toolkit learns the size late.
-    services.screenSize = nv::player::ScreenSizeAfterCheck(requirements);
+    services.screenSize = nv::ScreenSizeAfterCheck(requirements);
 
     nv::player::T_principal window(services);
     principal = &window;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the programs and opens the sample disc under demo/.
+# Installs what is needed, builds the programs and starts the sample disc under demo/ with its
+# launcher, as inserting the disc would.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 build=${NV_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target NveBook Muralis nvcheck demo_disc demo_muralis
+cmake --build "$build" -j2 --target NveBook Muralis nvcheck demo_disc demo_muralis demo_launcher
 
 # A private Windows directory whose NORVALE.INI points the player at the sample book, which
 # the build lays out (with its movies) under the build folder.
@@ -25,6 +26,6 @@ fi
 
 # Without a display, run on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/NveBook" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/disc/nvcheck" "$@"
 fi
-exec "$build/bin/NveBook" "$@"
+exec "$build/disc/nvcheck" "$@"

@@ -1,4 +1,4 @@
-#include "player/shell/requirements.h"
+#include "common/platform/gui/requirements.h"
 
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
@@ -13,7 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace nv::player {
+namespace nv {
 
 namespace {
 
@@ -81,51 +81,77 @@ void LeerRequerimientos(const QString &file, TNVRequerimientos &req)
     req.versionFlash = ini.readString(QStringLiteral("FLASH"), QStringLiteral("VERSION"), QString());
 }
 
-void ComprobarRequerimientos(TNVRequerimientos &req, RequirementsEnv &env)
+namespace {
+
+// "No" to a continue question ends the program and the check.
+bool continuar(RequirementsEnv &env, const QString &message)
 {
-    // "No" to a continue question ends the player and the check.
-    auto continuar = [&](const QString &message) {
-        if (env.ask(message + u'\r' + kContinuar))
-            return true;
-        env.terminate();
-        return false;
-    };
-    auto cambio = [&](const QString &message) { return env.ask(message + u'\r' + kCambio); };
+    if (env.ask(message + u'\r' + kContinuar))
+        return true;
+    env.terminate();
+    return false;
+}
 
-    const QString flashPath = DirectorioSistema() + QStringLiteral("\\Macromed\\Flash\\flash.ocx");
+bool cambio(RequirementsEnv &env, const QString &message)
+{
+    return env.ask(message + u'\r' + kCambio);
+}
 
+bool memoryStep(const TNVRequerimientos &req, RequirementsEnv &env)
+{
     const uint32_t megabytes = env.memory() / 1024 / 1024 + 1;
-    if (megabytes < uint32_t(std::max(req.memoria, 0)) &&
-        !continuar(QStringLiteral("Es necesario una memoria de %1Mb. o mayor").arg(req.memoria)))
-        return;
+    return megabytes >= uint32_t(std::max(req.memoria, 0)) ||
+           continuar(env, QStringLiteral("Es necesario una memoria de %1Mb. o mayor").arg(req.memoria));
+}
 
-    int depth = env.display->depth();
+// Returns the colour depth read before the width changed.
+int widthStep(TNVRequerimientos &req, RequirementsEnv &env)
+{
+    const int depth = env.display->depth();
     const QSize screen = env.display->size();
     req.anchoPantalla = screen.width();
     req.altoPantalla = screen.height();
-
     if (req.anchoPantalla < req.anchoRequerido) {
         const int height = requiredHeight(req.anchoRequerido);
-        if (cambio(QStringLiteral(u"Es necesaria que su monitor tenga una resolución de %1x%2")
-                       .arg(req.anchoRequerido)
-                       .arg(height)))
+        if (cambio(env, QStringLiteral(u"Es necesaria que su monitor tenga una resolución de %1x%2")
+                            .arg(req.anchoRequerido)
+                            .arg(height)))
             env.display->changeMode(req.anchoRequerido, height, depth);
     }
+    return depth;
+}
 
-    depth = env.display->depth();
+void depthStep(TNVRequerimientos &req, RequirementsEnv &env, int depth)
+{
     req.profundidad = depth;
     if (depth < req.profundidadRequerida &&
-        cambio(QStringLiteral(u"Su monitor puede visualizar las imágenes más nítidas."))) {
+        cambio(env, QStringLiteral(u"Su monitor puede visualizar las imágenes más nítidas."))) {
         const QSize now = env.display->size();
         env.display->changeMode(now.width(), now.height(), req.profundidadRequerida);
     }
+}
+
+} // namespace
+
+QString flashControlPath()
+{
+    return DirectorioSistema() + QStringLiteral("\\Macromed\\Flash\\flash.ocx");
+}
+
+void ComprobarRequerimientos(TNVRequerimientos &req, RequirementsEnv &env)
+{
+    if (!memoryStep(req, env))
+        return;
+    widthStep(req, env);
+    depthStep(req, env, env.display->depth());
 
     if (req.sonido && !env.soundCard() &&
-        !continuar(QStringLiteral("Es necesario disponer de tarjeta de sonido.")))
+        !continuar(env, QStringLiteral("Es necesario disponer de tarjeta de sonido.")))
         return;
 
     if (req.versionFlash.isEmpty())
         return;
+    const QString flashPath = flashControlPath();
     if (paths::fileExists(flashPath)) {
         const QString major = NthWord(1, VersionFichero(flashPath), CharSet{'.'});
         if (StrToInt(major) >= StrToInt(req.versionFlash))
@@ -135,13 +161,40 @@ void ComprobarRequerimientos(TNVRequerimientos &req, RequirementsEnv &env)
                       QStringLiteral("Content Type"))
              .isEmpty())
         return;
-    if (cambio(QStringLiteral("Es necesario instalar el componente FLASH en su ordenador para "
-                              "visualizar los contenidos correctamente.\r\nTan solo ocupa 1Mb. en "
-                              "el disco duro.\r\nUna vez instalado, vuelva a ejecutar la "
-                              "aplicación"))) {
+    if (cambio(env, QStringLiteral("Es necesario instalar el componente FLASH en su ordenador para "
+                                   "visualizar los contenidos correctamente.\r\nTan solo ocupa 1Mb. en "
+                                   "el disco duro.\r\nUna vez instalado, vuelva a ejecutar la "
+                                   "aplicación"))) {
         env.start(QStringLiteral("DRIVERS\\FLASH.EXE /Q"));
         env.terminate();
     }
+}
+
+double FlashMajorVersion(const QString &path)
+{
+    const QString version = VersionFichero(path);
+    return TryStrToInt(NthWord(1, version, CharSet{'.'})).value_or(-1);
+}
+
+bool FlashIsCurrent(double requiredMajor)
+{
+    const QString path = flashControlPath();
+    if (!paths::fileExists(path))
+        return kBuiltInFlashMajor >= requiredMajor;
+    return FlashMajorVersion(path) >= requiredMajor;
+}
+
+bool ComprobarRequerimientosLanzador(TNVRequerimientos &req, double flashVersion, RequirementsEnv &env,
+                                     const std::function<void()> &installFlash)
+{
+    if (!memoryStep(req, env))
+        return false;
+    depthStep(req, env, widthStep(req, env));
+    if (!FlashIsCurrent(flashVersion) &&
+        cambio(env, QStringLiteral("Es necesario instalar el componente FLASH actualizado en su ordenador para "
+                                   "visualizar los contenidos correctamente. Tan solo ocupa 1Mb. en el disco duro")))
+        installFlash();
+    return true;
 }
 
 TNVRequerimientos ComprobarSistema(const QString &file, RequirementsEnv &env)
@@ -152,4 +205,4 @@ TNVRequerimientos ComprobarSistema(const QString &file, RequirementsEnv &env)
     return req;
 }
 
-} // namespace nv::player
+} // namespace nv

@@ -12,7 +12,7 @@ class DisplayModes;
 class Registry;
 } // namespace nv
 
-namespace nv::player {
+namespace nv {
 
 // What a book declares as its minimum machine, and what was measured against it.
 struct TNVRequerimientos
@@ -69,4 +69,21 @@ void LeerRequerimientos(const QString &file, TNVRequerimientos &req);
 void ComprobarRequerimientos(TNVRequerimientos &req, RequirementsEnv &env);
 TNVRequerimientos ComprobarSistema(const QString &file, RequirementsEnv &env);
 
-} // namespace nv::player
+// The major version the built-in movie player presents as the installed Flash player's.
+inline constexpr int kBuiltInFlashMajor = 32;
+// The Flash player file below the system folder.
+QString flashControlPath();
+// The major file version of a file's version resource; 0 for a file without one, -1 for none.
+double FlashMajorVersion(const QString &path);
+// The launcher's test: a Flash player file is judged by its version; without one the built-in
+// movie player is the installed player.
+bool FlashIsCurrent(double requiredMajor);
+
+// The launcher's form of the check: memory and width as above, the colour depth read once before
+// the width step, no sound check, and the Flash check always, with its own message; Yes runs
+// `installFlash` (which waits for the installer) and the check goes on. False when a No to the
+// memory question ended the program.
+bool ComprobarRequerimientosLanzador(TNVRequerimientos &req, double flashVersion, RequirementsEnv &env,
+                                     const std::function<void()> &installFlash);
+
+} // namespace nv

@@ -1,7 +1,7 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/display.h"
 #include "common/platform/registry.h"
-#include "player/shell/requirements.h"
+#include "common/platform/gui/requirements.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pe.h"
 
@@ -16,7 +16,6 @@
 #include <vector>
 
 using namespace nv;
-using namespace nv::player;
 using nv::test::ScopedEnv;
 using nv::test::TempTree;
 
@@ -317,4 +316,86 @@ TEST(Requirements, EveryLineBreakBreaksOnce)
     };
     for (const auto &c : cases)
         EXPECT_EQ(messageText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(Requirements, LauncherFormFlashDepthAndMemory)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<std::array<uint16_t, 4>> flashFile;
+        double version;
+        bool asked;
+    } flash[] = {{"no control file: the built-in player counts", std::nullopt, 6, false},
+                 {"control 5, wanted 6", std::array<uint16_t, 4>{5, 0, 0, 1}, 6, true},
+                 {"control 5, wanted 5", std::array<uint16_t, 4>{5, 0, 0, 1}, 5, false},
+                 {"control 6.0.79", std::array<uint16_t, 4>{6, 0, 79, 0}, 6, false}};
+    for (const auto &c : flash) {
+        TempTree windir;
+        ScopedEnv env("WINDIR", windir.path());
+        windir.mkdir(QStringLiteral("system32"));
+        if (c.flashFile) {
+            const auto &v = *c.flashFile;
+            windir.write(QStringLiteral("system32/Macromed/Flash/flash.ocx"), nv::test::buildPeImage(v[0], v[1], v[2], v[3]));
+            EXPECT_EQ(FlashMajorVersion(flashControlPath()), v[0]) << c.name;
+        }
+        auto display = std::make_shared<FakeDisplay>();
+        display->current = QSize(1024, 768);
+        display->bits = 24;
+        QStringList asked;
+        int installs = 0;
+        RequirementsEnv reqEnv;
+        reqEnv.memory = [] { return uint32_t(512 * MB); };
+        reqEnv.display = display;
+        reqEnv.ask = [&](const QString &text) {
+            asked << text;
+            return true;
+        };
+        reqEnv.terminate = [] {};
+        TNVRequerimientos req;
+        EXPECT_TRUE(ComprobarRequerimientosLanzador(req, c.version, reqEnv, [&] { ++installs; })) << c.name;
+        EXPECT_EQ(installs, c.asked ? 1 : 0) << c.name;
+        EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << c.name;
+        if (c.asked) {
+            EXPECT_EQ(asked.first(), QStringLiteral("Es necesario instalar el componente FLASH actualizado en su ordenador "
+                                                    "para visualizar los contenidos correctamente. Tan solo ocupa 1Mb. en "
+                                                    "el disco duro") + kCambio);
+        }
+    }
+
+    // Width and depth changed at the launcher's request; a No to memory ends everything.
+    TempTree windir;
+    ScopedEnv env("WINDIR", windir.path());
+    auto display = std::make_shared<FakeDisplay>();
+    display->current = QSize(640, 480);
+    display->bits = 8;
+    display->sizes = {QSize(800, 600)};
+    display->depths = {8, 16};
+    QStringList asked;
+    bool terminated = false;
+    std::vector<bool> answers{true, true, true};
+    RequirementsEnv reqEnv;
+    reqEnv.memory = [] { return uint32_t(8 * MB); };
+    reqEnv.display = display;
+    reqEnv.ask = [&](const QString &text) {
+        asked << text;
+        const bool a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    reqEnv.terminate = [&] { terminated = true; };
+    TNVRequerimientos req;
+    req.memoria = 16;
+    req.anchoRequerido = 800;
+    req.profundidadRequerida = 16;
+    EXPECT_TRUE(ComprobarRequerimientosLanzador(req, 0, reqEnv, [] {}));
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(display->changes, (QStringList{QStringLiteral("800x600x8"), QStringLiteral("800x600x16")}));
+    EXPECT_FALSE(terminated);
+
+    asked.clear();
+    answers = {false};
+    EXPECT_FALSE(ComprobarRequerimientosLanzador(req, 0, reqEnv, [] {}));
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(asked.size(), 1);
 }

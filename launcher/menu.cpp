@@ -1,0 +1,254 @@
+#include "launcher/menu.h"
+
+#include "common/platform/gui/application.h"
+#include "common/platform/inifile.h"
+#include "common/platform/launch.h"
+#include "common/platform/paths.h"
+#include "common/text/words.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/pictures.h"
+#include "common/widgets/transitions.h"
+#include "launcher/principal.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace nv::launcher {
+namespace {
+
+constexpr int kEntryLeft[9] = {8, 8, 8, 8, 8, 0, 0, 8, 0};
+constexpr int kEntryWidth[9] = {256, 248, 240, 232, 224, 224, 216, 200, 200};
+constexpr int kProjectLeft[4] = {359, 395, 431, 468};
+const char *const kHint = "nvHint";
+
+QFont arial(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// The small arrow to the right of an entry's text, on the transparent magenta.
+QPixmap entryArrow()
+{
+    QPixmap pic(14, 14);
+    pic.fill(QColor(255, 0, 255));
+    QPainter p(&pic);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 180, 40));
+    p.drawPolygon(QPolygon({QPoint(3, 2), QPoint(11, 7), QPoint(3, 12)}));
+    return pic;
+}
+
+void silence(TNVButton *b)
+{
+    b->SoundClick = false;
+    b->SoundClickDouble = false;
+    b->SoundMouseIn = false;
+}
+
+} // namespace
+
+QPixmap menuBackground(const QString &title)
+{
+    QPixmap pic(500, 440);
+    QPainter p(&pic);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 440);
+    sky.setColorAt(0, QColor(22, 40, 96));
+    sky.setColorAt(0.45, QColor(12, 20, 52));
+    sky.setColorAt(1, QColor(6, 8, 20));
+    p.fillRect(pic.rect(), sky);
+    // A disc, lit from above, on the right.
+    QRadialGradient disc(QPointF(390, 95), 120, QPointF(360, 60));
+    disc.setColorAt(0, QColor(235, 240, 255));
+    disc.setColorAt(0.5, QColor(150, 170, 215));
+    disc.setColorAt(1, QColor(60, 80, 140));
+    p.setPen(QPen(QColor(200, 210, 240), 1));
+    p.setBrush(disc);
+    p.drawEllipse(QPointF(390, 95), 70, 70);
+    p.setBrush(QColor(12, 20, 52));
+    p.drawEllipse(QPointF(390, 95), 12, 12);
+    p.setPen(QPen(QColor(230, 180, 40), 2));
+    p.drawLine(16, 200, 484, 200);
+    p.setPen(Qt::white);
+    p.setFont(arial(26, true));
+    p.drawText(QRect(16, 40, 300, 120), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
+    return pic;
+}
+
+TFrmMenu::TFrmMenu(const QString &appFolder, const LauncherServices &services, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), fondo(new TNVPanel(this)),
+      NVButton1(new TNVButton(fondo, TNVButton::Form::Launcher)),
+      NVButton6(new TNVButton(fondo, TNVButton::Form::Launcher)), Shape1(new QWidget(fondo)),
+      lblOtros(new TNvLabel(fondo)), Transitions(new BlendTransition(1000, this)), tiemposalir(new QTimer(this)),
+      m_appFolder(appFolder), m_services(services)
+{
+    setObjectName(QStringLiteral("FrmMenu"));
+    setFont(arial(11, false));
+    fondo->setObjectName(QStringLiteral("fondo"));
+    fondo->setGeometry(0, 0, 500, 440);
+    fondo->BevelOuter = bvNone;
+    fondo->BevelInner = bvNone;
+    fondo->Frame = false;
+
+    NVButton1->setObjectName(QStringLiteral("NVButton1"));
+    NVButton1->setGeometry(423, 4, 77, 24);
+    NVButton1->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps);
+    NVButton1->setBitmap(platePicture(QStringLiteral("Salir"), QSize(70, 20), QColor(150, 20, 30), Qt::white));
+    silence(NVButton1);
+    connect(NVButton1, &TNVButton::clicked, this, &TFrmMenu::NVButton1Click);
+
+    for (int i = 0; i < 9; ++i) {
+        auto *b = new TNVButton(fondo, TNVButton::Form::Launcher);
+        b->setObjectName(QStringLiteral("btn%1").arg(i + 1));
+        b->setGeometry(kEntryLeft[i], 218 + 24 * i, kEntryWidth[i], 21);
+        b->setOptions(TNVButton::boTransparentBitmaps);
+        b->setAlignment(Qt::AlignRight);
+        b->setLayout(TNVButton::blBitmapRight);
+        b->setBitmap(entryArrow());
+        b->setFont(arial(15, true));
+        b->setFontColor(QColor(0, 0, 255));
+        b->setUnselectedFontColor(QColor(0xC0, 0xC0, 0xC0));
+        silence(b);
+        b->hide();
+        connect(b, &TNVButton::clicked, this, [this, b] { btn1Click(b); });
+        btn[size_t(i)] = b;
+    }
+
+    NVButton6->setObjectName(QStringLiteral("NVButton6"));
+    NVButton6->setGeometry(300, 392, 201, 44);
+    NVButton6->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps);
+    NVButton6->setBitmap(platePicture(QStringLiteral("Instalar Flash Player"), QSize(190, 36), QColor(170, 30, 30),
+                                      Qt::white));
+    silence(NVButton6);
+    connect(NVButton6, &TNVButton::clicked, this, &TFrmMenu::NVButton6Click);
+
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(392, 168, 105, 25);
+    Shape1->setAutoFillBackground(true);
+    QPalette black = Shape1->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Shape1->setPalette(black);
+
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new TNVButton(fondo, TNVButton::Form::Launcher);
+        b->setObjectName(QStringLiteral("btnb%1").arg(i + 1));
+        b->setGeometry(kProjectLeft[i], 290, 25, 25);
+        b->setCaption(QString::number(i + 1));
+        b->setOptions(TNVButton::boShowBevel | TNVButton::boAlwaysBevel | TNVButton::boPushedEffect |
+                      TNVButton::boTransparentBitmaps);
+        b->setFont(arial(15, true));
+        b->setFontColor(QColor(255, 255, 0));
+        b->setUnselectedFontColor(Qt::white);
+        silence(b);
+        b->hide();
+        connect(b, &TNVButton::clicked, this, [this, b] { btn1Click(b); });
+        btnb[size_t(i)] = b;
+    }
+
+    lblOtros->setObjectName(QStringLiteral("lblOtros"));
+    lblOtros->setGeometry(259, 297, 97, 16);
+    lblOtros->Caption = QStringLiteral("Otros proyectos:");
+    lblOtros->setFont(arial(13, false));
+    lblOtros->FontColor = Qt::white;
+    lblOtros->Transparent = true;
+    lblOtros->hide();
+
+    tiemposalir->setObjectName(QStringLiteral("tiemposalir"));
+    tiemposalir->setInterval(10000);
+    tiemposalir->setSingleShot(true);
+    connect(tiemposalir, &QTimer::timeout, this, &TFrmMenu::tiemposalirTimer);
+    FormCreate();
+}
+
+TFrmMenu::~TFrmMenu() = default;
+
+void TFrmMenu::FormCreate()
+{
+    setWindowTitle(Application::title());
+    fondo->setBackground(menuBackground(Application::title()));
+    setFixedSize(fondo->size());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    LoadEntries();
+}
+
+QString TFrmMenu::hint(const TNVButton *button)
+{
+    return button->property(kHint).toString();
+}
+
+void TFrmMenu::LoadEntries()
+{
+    const IniFile ini(paths::changeFileExt(m_services.executable, QStringLiteral(".ini")));
+    const QString main = QStringLiteral("MULTIPLES_RUN");
+    const QString others = QStringLiteral("MULTIPLES_RUN2");
+    const CharSet hash{'#'};
+    AutoExit = ini.readBool(main, QStringLiteral("AUTOEXIT"), false);
+    const int count = ini.readInteger(main, QStringLiteral("cuantos"), 0);
+    for (int n = 1; n <= count && n <= 9; ++n) {
+        const QString value = ini.readString(main, QString::number(n), QString()).left(255);
+        if (value.isEmpty())
+            continue;
+        TNVButton *b = btn[size_t(n - 1)];
+        b->show();
+        b->setCaption(NthWord(1, value, hash));
+        b->setProperty(kHint, NthWord(2, value, hash));
+    }
+    const int projects = ini.readInteger(others, QStringLiteral("cuantos"), 0);
+    for (int n = 1; n <= projects && n <= 4; ++n) {
+        const QString value = ini.readString(others, QString::number(n), QString()).left(255);
+        if (value.isEmpty())
+            continue;
+        lblOtros->show();
+        TNVButton *b = btnb[size_t(n - 1)];
+        b->show();
+        b->setProperty(kHint, NthWord(2, value, hash));
+    }
+}
+
+void TFrmMenu::btn1Click(TNVButton *button)
+{
+    const QString command = hint(button).toUpper();
+    const QString target = NthWord(1, command, CharSet{','});
+    const QString path = m_appFolder + target;
+    if (target.contains(QStringLiteral(".HTM"))) {
+        const bool maximised = CountWords(command, CharSet{','}) >= 2;
+        OpenWithBrowser(*m_services.registry, path, maximised ? 3 : 5);
+    } else if (!target.isEmpty()) {
+        m_services.start(path);
+    }
+    // The first start arms the end; later ones leave it running.
+    if (AutoExit && !tiemposalir->isActive())
+        tiemposalir->start();
+}
+
+void TFrmMenu::NVButton6Click()
+{
+    m_services.start(m_appFolder + QStringLiteral("drivers\\flash.exe"));
+}
+
+void TFrmMenu::NVButton1Click()
+{
+    m_services.terminate();
+}
+
+void TFrmMenu::tiemposalirTimer()
+{
+    m_services.terminate();
+}
+
+int TFrmMenu::Execute()
+{
+    setModal(true);
+    showWithTransition(this, *Transitions);
+    return exec();
+}
+
+} // namespace nv::launcher

@@ -1,0 +1,363 @@
+#include "launcher/principal.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/inifile.h"
+#include "common/platform/launch.h"
+#include "common/platform/paths.h"
+#include "common/platform/probes.h"
+#include "common/platform/registry.h"
+#include "common/text/words.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/transitions.h"
+#include "launcher/menu.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QScreen>
+#include <QTimer>
+#include <QVideoWidget>
+
+#include <array>
+
+namespace nv::launcher {
+namespace {
+
+struct NamedColor
+{
+    const char *name;
+    QRgb rgb;
+};
+
+// The system's colour table: the sixteen base colours, the four extra ones and the system colours
+// with the values of the classic desktop scheme.
+constexpr std::array<NamedColor, 45> kColors{{
+    {"clBlack", 0x000000},        {"clMaroon", 0x800000},      {"clGreen", 0x008000},
+    {"clOlive", 0x808000},        {"clNavy", 0x000080},        {"clPurple", 0x800080},
+    {"clTeal", 0x008080},         {"clGray", 0x808080},        {"clSilver", 0xC0C0C0},
+    {"clRed", 0xFF0000},          {"clLime", 0x00FF00},        {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},         {"clFuchsia", 0xFF00FF},     {"clAqua", 0x00FFFF},
+    {"clWhite", 0xFFFFFF},        {"clMoneyGreen", 0xC0DCC0},  {"clSkyBlue", 0xA6CAF0},
+    {"clCream", 0xFFFBF0},        {"clMedGray", 0xA0A0A4},     {"clScrollBar", 0xC0C0C0},
+    {"clBackground", 0x008080},   {"clActiveCaption", 0x000080}, {"clInactiveCaption", 0x808080},
+    {"clMenu", 0xC0C0C0},         {"clWindow", 0xFFFFFF},      {"clWindowFrame", 0x000000},
+    {"clMenuText", 0x000000},     {"clWindowText", 0x000000},  {"clCaptionText", 0xFFFFFF},
+    {"clActiveBorder", 0xC0C0C0}, {"clInactiveBorder", 0xC0C0C0}, {"clAppWorkSpace", 0x808080},
+    {"clHighlight", 0x000080},    {"clHighlightText", 0xFFFFFF}, {"clBtnFace", 0xC0C0C0},
+    {"clBtnShadow", 0x808080},    {"clGrayText", 0x808080},    {"clBtnText", 0x000000},
+    {"clInactiveCaptionText", 0xC0C0C0}, {"clBtnHighlight", 0xFFFFFF}, {"cl3DDkShadow", 0x000000},
+    {"cl3DLight", 0xC0C0C0},      {"clInfoText", 0x000000},    {"clInfoBk", 0xFFFFE1},
+}};
+
+// System colour numbers (0x80000000 + index) in the order of the system's colour indexes.
+constexpr std::array<const char *, 25> kSystemIndex{
+    "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu",
+    "clWindow", "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText",
+    "clActiveBorder", "clInactiveBorder", "clAppWorkSpace", "clHighlight", "clHighlightText",
+    "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText", "clInactiveCaptionText",
+    "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk"};
+
+std::optional<QColor> namedColor(const QString &name)
+{
+    for (const NamedColor &c : kColors)
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QColor::fromRgb(c.rgb);
+    return std::nullopt;
+}
+
+void centreOnScreen(QWidget *w)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        w->move(screen->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+QString withBackslash(const QString &folder)
+{
+    return folder.endsWith(u'\\') || folder.endsWith(u'/') ? folder : folder + u'\\';
+}
+
+} // namespace
+
+QColor StringToColor(const QString &text)
+{
+    if (const auto named = namedColor(text.trimmed()))
+        return *named;
+    const uint32_t value = uint32_t(StrToInt(text));
+    if ((value & 0xFF000000u) == 0x80000000u && (value & 0xFFu) < kSystemIndex.size())
+        return *namedColor(QString::fromLatin1(kSystemIndex[value & 0xFFu]));
+    // Blue-green-red: the low byte is red.
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+QString launcherIni()
+{
+    return paths::changeFileExt(paths::executablePath(), QStringLiteral(".ini"));
+}
+
+LauncherSettings ReadSettings(const QString &iniFile)
+{
+    LauncherSettings s;
+    const IniFile ini(iniFile);
+    const QString nv = QStringLiteral("NVCHECK");
+    s.titulo = ini.readString(nv, QStringLiteral("titulo"), QString());
+    s.run = ini.readString(nv, QStringLiteral("RUN"), QString());
+    s.intro = ini.readString(nv, QStringLiteral("intro"), QString());
+    s.mensaje = ini.readString(nv, QStringLiteral("mensaje"), QString());
+    s.completa = ini.readBool(nv, QStringLiteral("completa"), false);
+    s.colorFondo = StringToColor(ini.readString(nv, QStringLiteral("ColorFondo"), QStringLiteral("clBlack")));
+    s.colorLetra = StringToColor(ini.readString(nv, QStringLiteral("ColorLetra"), QStringLiteral("clWhite")));
+    // memoria, resolucion, colores and the requirement keys that change nothing here.
+    LeerRequerimientos(iniFile, s.requirements);
+    s.indeo5 = ini.readString(QStringLiteral("VIDEO"), QStringLiteral("Indeo5"), QString());
+    s.flashVersion = ini.readFloat(QStringLiteral("FLASH"), QStringLiteral("Version"), 0);
+    s.flashPath = ini.readString(QStringLiteral("FLASH"), QStringLiteral("PATH"), QString());
+    for (const char *key : {"Sonido", "CD-ROM", "Video"})
+        ini.readBool(QStringLiteral("TESTS"), QString::fromLatin1(key), false);
+    s.activar = ini.readBool(QStringLiteral("MULTIPLES_RUN"), QStringLiteral("Activar"), false);
+    return s;
+}
+
+bool InstallIndeoCodec(const QString &codecFolder)
+{
+    IniFile system(QStringLiteral("System.ini"));
+    const QString drivers = QStringLiteral("drivers32");
+    if (!system.readString(drivers, QStringLiteral("VIDC.IV50"), QString()).isEmpty())
+        return false;
+    system.writeString(drivers, QStringLiteral("VIDC.IV50"), QStringLiteral("ir50_32.dll"));
+    paths::copyFile(codecFolder + QStringLiteral("ir50_32.dll"), DirectorioSistemaBarra() + QStringLiteral("ir50_32.dll"),
+                    true);
+    return true;
+}
+
+LauncherServices LauncherServices::system()
+{
+    LauncherServices s;
+    s.executable = paths::executablePath();
+    s.registry = systemRegistry();
+    s.start = [](const QString &commandLine) { return RunProgram(commandLine, QString(), false); };
+    s.runAndWait = [](const QString &commandLine) {
+        TExecFile exec;
+        exec.CommandLine = commandLine;
+        exec.Wait = true;
+        exec.Execute();
+    };
+    s.showMenu = [](Tprincipal &owner) {
+        TFrmMenu menu(owner.AppFolder, owner.services());
+        menu.Execute();
+    };
+    s.terminate = s.requirements.terminate;
+    return s;
+}
+
+Tprincipal::Tprincipal(LauncherServices services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), fondo(new TNVPanel(this)), media(nullptr),
+      video(nullptr), tiempo(new QTimer(this)), tiemposalir(new QTimer(this)),
+      FormTransitions(new BlendTransition(1600, this)), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("principal"));
+    fondo->setObjectName(QStringLiteral("fondo"));
+    fondo->BevelOuter = bvNone;
+    fondo->BevelInner = bvNone;
+    fondo->Frame = false;
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    fondo->setFont(arial);
+    fondo->setGeometry(QRect(QPoint(0, 0), m_panelSize));
+    fondo->installEventFilter(this);
+    resize(m_panelSize);
+    tiempo->setObjectName(QStringLiteral("tiempo"));
+    tiempo->setInterval(200);
+    tiempo->setSingleShot(false);
+    tiemposalir->setObjectName(QStringLiteral("tiemposalir"));
+    tiemposalir->setInterval(10000);
+    connect(tiempo, &QTimer::timeout, this, &Tprincipal::tiempoTimer);
+    connect(tiemposalir, &QTimer::timeout, this, &Tprincipal::tiemposalirTimer);
+    m_stage = QStringLiteral("created");
+}
+
+Tprincipal::~Tprincipal()
+{
+    // FormDestroy: the player is closed.
+    closePlayer();
+}
+
+void Tprincipal::ReadSettings()
+{
+    Settings = launcher::ReadSettings(paths::changeFileExt(m_services.executable, QStringLiteral(".ini")));
+}
+
+void Tprincipal::FormCreate()
+{
+    AppFolder = withBackslash(paths::extractFilePath(m_services.executable));
+    ReadSettings();
+    Application::setTitle(Settings.titulo);
+    setWindowTitle(Settings.titulo);
+    fondo->InteriorColor = Settings.colorFondo;
+    fondo->FontColor = Settings.colorLetra;
+    if (!Settings.indeo5.isEmpty())
+        InstallIndeoCodec(AppFolder + Settings.indeo5);
+
+    const QString intro = NthWord(1, Settings.intro, CharSet{','}).toUpper();
+    if (!intro.isEmpty()) {
+        const QString file = AppFolder + intro;
+        const QString native = paths::resolve(file);
+        if (!QFileInfo(native).isFile())
+            throw Error(QStringLiteral(u"No se puede abrir el archivo %1").arg(file));
+        if (intro.contains(QStringLiteral(".AVI"))) {
+            VideoIntro = true;
+            media = new QMediaPlayer(this);
+            video = new QVideoWidget(fondo);
+            video->setObjectName(QStringLiteral("media"));
+            video->installEventFilter(this);
+            video->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            media->setVideoOutput(video);
+            // The panel takes the video's own size once the player knows it.
+            connect(media, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
+                if (s != QMediaPlayer::LoadedMedia && s != QMediaPlayer::BufferedMedia)
+                    return;
+                const QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
+                if (size.isValid() && size != m_panelSize) {
+                    m_panelSize = size;
+                    fondo->resize(size);
+                    video->setGeometry(fondo->rect());
+                    if (!Settings.completa) {
+                        resize(size);
+                        centreOnScreen(this);
+                    } else {
+                        fondo->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+                    }
+                }
+            });
+            media->setSource(QUrl::fromLocalFile(native));
+        } else {
+            VideoIntro = false;
+            QPixmap picture(native);
+            if (picture.isNull())
+                throw Error(QStringLiteral(u"No se puede abrir el archivo %1").arg(file));
+            fondo->setBackground(picture);
+            m_panelSize = picture.size();
+        }
+    }
+    fondo->resize(m_panelSize);
+    if (video)
+        video->setGeometry(fondo->rect());
+
+    if (Settings.completa) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Settings.colorFondo);
+        setPalette(pal);
+        setAutoFillBackground(true);
+        const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size()
+                                                               : QSize(800, 600);
+        resize(screen);
+        fondo->move((screen.width() - m_panelSize.width()) / 2, (screen.height() - m_panelSize.height()) / 2);
+    } else {
+        fondo->move(0, 0);
+        resize(m_panelSize);
+        centreOnScreen(this);
+    }
+    fondo->Caption = Settings.mensaje;
+    fondo->update();
+    m_stage = QStringLiteral("intro");
+    // The start message: handled once the window is shown and the event loop runs.
+    QMetaObject::invokeMethod(this, &Tprincipal::startMessage, Qt::QueuedConnection);
+}
+
+void Tprincipal::showIntro()
+{
+    showWithTransition(this, *FormTransitions, Qt::black, Settings.completa);
+}
+
+void Tprincipal::startMessage()
+{
+    if (VideoIntro && media) {
+        tiempo->start();
+        media->play();
+        return;
+    }
+    CheckRequirements();
+}
+
+void Tprincipal::tiempoTimer()
+{
+    tiempo->stop();
+    const QMediaPlayer::PlaybackState state = media ? media->playbackState() : QMediaPlayer::StoppedState;
+    if (state == QMediaPlayer::StoppedState || state == QMediaPlayer::PausedState) {
+        closePlayer();
+        CheckRequirements();
+        return;
+    }
+    tiempo->start();
+}
+
+void Tprincipal::fondoClick()
+{
+    if (!media || media->playbackState() != QMediaPlayer::PlayingState)
+        return;
+    tiempo->stop();
+    closePlayer();
+    CheckRequirements();
+}
+
+bool Tprincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == fondo || watched == video) && event->type() == QEvent::MouseButtonRelease)
+        fondoClick();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tprincipal::closePlayer()
+{
+    if (media) {
+        media->stop();
+        media->setSource(QUrl());
+    }
+}
+
+void Tprincipal::CheckRequirements()
+{
+    m_stage = QStringLiteral("checks");
+    const bool goOn = ComprobarRequerimientosLanzador(Settings.requirements, Settings.flashVersion,
+                                                      m_services.requirements, [this] {
+                                                          m_services.runAndWait(AppFolder + Settings.flashPath +
+                                                                                QStringLiteral("FLASH.EXE"));
+                                                      });
+    if (!goOn) {
+        m_stage = QStringLiteral("ended");
+        return;
+    }
+    StartRun();
+}
+
+void Tprincipal::StartRun()
+{
+    fondo->Caption = Settings.mensaje;
+    fondo->update();
+    if (Settings.activar) {
+        m_stage = QStringLiteral("menu");
+        m_services.showMenu(*this);
+        return;
+    }
+    const QString target = NthWord(1, Settings.run, CharSet{','}).toUpper();
+    const QString path = AppFolder + target;
+    if (target.contains(QStringLiteral(".HTM"))) {
+        const bool maximised = CountWords(Settings.run, CharSet{','}) >= 2;
+        OpenWithBrowser(*m_services.registry, path, maximised ? 3 : 5);
+    } else if (!target.isEmpty()) {
+        m_services.start(path);
+    }
+    m_stage = QStringLiteral("launched");
+    tiemposalir->start();
+}
+
+void Tprincipal::tiemposalirTimer()
+{
+    tiemposalir->stop();
+    m_stage = QStringLiteral("ended");
+    m_services.terminate();
+}
+
+} // namespace nv::launcher
