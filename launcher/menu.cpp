@@ -12,6 +12,7 @@
 #include "launcher/principal.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -227,6 +228,16 @@ void TFrmMenu::btn1Click(TNVButton *button)
     // The first start arms the end; later ones leave it running.
     if (AutoExit && !tiemposalir->isActive())
         tiemposalir->start();
+}
+
+void TFrmMenu::keyPressEvent(QKeyEvent *event)
+{
+    // The menu ends by its buttons, its timer or the window's close command, not by Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFrmMenu::NVButton6Click()

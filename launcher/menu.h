@@ -51,6 +51,9 @@ public:
     // The command a button starts (its hint).
     static QString hint(const TNVButton *button);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QString m_appFolder;
     const LauncherServices &m_services;

@@ -13,6 +13,7 @@
 #include "launcher/menu.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMediaMetaData>
@@ -26,6 +27,9 @@
 namespace nv::launcher {
 namespace {
 
+// How long the player may take to open a video before it counts as one it cannot open.
+constexpr int kOpenTimeoutMs = 15000;
+
 struct NamedColor
 {
     const char *name;
@@ -34,7 +38,7 @@ struct NamedColor
 
 // The system's colour table: the sixteen base colours, the four extra ones and the system colours
 // with the values of the classic desktop scheme.
-constexpr std::array<NamedColor, 45> kColors{{
+constexpr std::array<NamedColor, 52> kColors{{
     {"clBlack", 0x000000},        {"clMaroon", 0x800000},      {"clGreen", 0x008000},
     {"clOlive", 0x808000},        {"clNavy", 0x000080},        {"clPurple", 0x800080},
     {"clTeal", 0x008080},         {"clGray", 0x808080},        {"clSilver", 0xC0C0C0},
@@ -50,15 +54,20 @@ constexpr std::array<NamedColor, 45> kColors{{
     {"clBtnShadow", 0x808080},    {"clGrayText", 0x808080},    {"clBtnText", 0x000000},
     {"clInactiveCaptionText", 0xC0C0C0}, {"clBtnHighlight", 0xFFFFFF}, {"cl3DDkShadow", 0x000000},
     {"cl3DLight", 0xC0C0C0},      {"clInfoText", 0x000000},    {"clInfoBk", 0xFFFFE1},
+    {"clHotLight", 0x0000FF},     {"clGradientActiveCaption", 0xA6CAF0}, {"clGradientInactiveCaption", 0xC0C0C0},
+    {"clMenuHighlight", 0x316AC5}, {"clMenuBar", 0xC0C0C0},
+    // As a colour reference, the "none" value paints white and the "default" one black.
+    {"clNone", 0xFFFFFF},         {"clDefault", 0x000000},
 }};
 
 // System colour numbers (0x80000000 + index) in the order of the system's colour indexes.
-constexpr std::array<const char *, 25> kSystemIndex{
+constexpr std::array<const char *, 31> kSystemIndex{
     "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu",
     "clWindow", "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText",
     "clActiveBorder", "clInactiveBorder", "clAppWorkSpace", "clHighlight", "clHighlightText",
     "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText", "clInactiveCaptionText",
-    "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk"};
+    "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk", "clBtnFace",
+    "clHotLight", "clGradientActiveCaption", "clGradientInactiveCaption", "clMenuHighlight", "clMenuBar"};
 
 std::optional<QColor> namedColor(const QString &name)
 {
@@ -214,24 +223,27 @@ void Tprincipal::FormCreate()
             video->installEventFilter(this);
             video->setAttribute(Qt::WA_TransparentForMouseEvents, false);
             media->setVideoOutput(video);
-            // The panel takes the video's own size once the player knows it.
-            connect(media, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
-                if (s != QMediaPlayer::LoadedMedia && s != QMediaPlayer::BufferedMedia)
-                    return;
-                const QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
-                if (size.isValid() && size != m_panelSize) {
-                    m_panelSize = size;
-                    fondo->resize(size);
-                    video->setGeometry(fondo->rect());
-                    if (!Settings.completa) {
-                        resize(size);
-                        centreOnScreen(this);
-                    } else {
-                        fondo->move((width() - size.width()) / 2, (height() - size.height()) / 2);
-                    }
-                }
-            });
             media->setSource(QUrl::fromLocalFile(native));
+            // Opening the player: its state is known before the layout, as the steps need.
+            QEventLoop loop;
+            QTimer limit;
+            limit.setSingleShot(true);
+            connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+            connect(media, &QMediaPlayer::mediaStatusChanged, &loop, [&loop](QMediaPlayer::MediaStatus s) {
+                if (s != QMediaPlayer::LoadingMedia && s != QMediaPlayer::NoMedia)
+                    loop.quit();
+            });
+            limit.start(kOpenTimeoutMs);
+            if (media->mediaStatus() == QMediaPlayer::LoadingMedia || media->mediaStatus() == QMediaPlayer::NoMedia)
+                loop.exec();
+            if (media->mediaStatus() == QMediaPlayer::InvalidMedia || media->error() != QMediaPlayer::NoError ||
+                media->mediaStatus() == QMediaPlayer::LoadingMedia)
+                throw Error(QStringLiteral(u"No se puede abrir el archivo %1: %2")
+                                .arg(file, media->errorString().isEmpty() ? QStringLiteral("formato desconocido")
+                                                                          : media->errorString()));
+            const QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
+            if (size.isValid() && !size.isEmpty())
+                m_panelSize = size;
         } else {
             VideoIntro = false;
             QPixmap picture(native);
@@ -273,6 +285,12 @@ void Tprincipal::showIntro()
 
 void Tprincipal::startMessage()
 {
+    // Handled once the window is on screen: after its blend.
+    if (FormTransitions->isRunning()) {
+        connect(FormTransitions, &Transition::AfterTransition, this, &Tprincipal::startMessage,
+                Qt::SingleShotConnection);
+        return;
+    }
     if (VideoIntro && media) {
         tiempo->start();
         media->play();
@@ -284,6 +302,13 @@ void Tprincipal::startMessage()
 void Tprincipal::tiempoTimer()
 {
     tiempo->stop();
+    if (media && media->mediaStatus() == QMediaPlayer::InvalidMedia) {
+        // The player could not go on with the file: the sequence stops, as for a file it cannot open.
+        closePlayer();
+        m_stage = QStringLiteral("stopped");
+        showErrorBox(QStringLiteral(u"No se puede reproducir el archivo %1").arg(media->source().toLocalFile()));
+        return;
+    }
     const QMediaPlayer::PlaybackState state = media ? media->playbackState() : QMediaPlayer::StoppedState;
     if (state == QMediaPlayer::StoppedState || state == QMediaPlayer::PausedState) {
         closePlayer();

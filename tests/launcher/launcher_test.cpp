@@ -133,7 +133,8 @@ TEST(LauncherSettings, ColoursByNameOrNumber)
         const char *text;
         QRgb rgb;
     } colours[] = {{"clBlack", 0x000000}, {"clNavy", 0x000080}, {"CLWHITE", 0xFFFFFF}, {"clMoneyGreen", 0xC0DCC0},
-                   {"$0000FF", 0xFF0000}, {"$FF0000", 0x0000FF}, {"65280", 0x00FF00}, {"$8000000F", 0xC0C0C0}};
+                   {"$0000FF", 0xFF0000}, {"$FF0000", 0x0000FF}, {"65280", 0x00FF00}, {"$8000000F", 0xC0C0C0},
+                   {"clNone", 0xFFFFFF},  {"$8000001D", 0x316AC5}};
     for (const auto &c : colours)
         EXPECT_EQ(StringToColor(QString::fromLatin1(c.text)).rgb() & 0xFFFFFF, c.rgb) << c.text;
     for (const char *bad : {"clAzulito", "", "12px"})
@@ -214,9 +215,11 @@ TEST(LauncherStart, FailuresStopTheSequenceWhereTheyHappen)
         QByteArray ini;
     } cases[] = {{"missing intro", "[NVCHECK]\r\nintro=nada.bmp\r\nRUN=x\r\n"},
                  {"missing video", "[NVCHECK]\r\nintro=nada.avi\r\nRUN=x\r\n"},
+                 {"video it cannot open", "[NVCHECK]\r\nintro=roto.avi\r\nRUN=x\r\n"},
                  {"bad colour", "[NVCHECK]\r\nColorFondo=azul\r\nRUN=x\r\n"}};
     for (const auto &c : cases) {
         Disc disc(c.ini);
+        disc.tree.write(QStringLiteral("ROTO.AVI"), "RIFF\x10\0\0\0AVI LIST no es un video");
         Tprincipal w(disc.services);
         EXPECT_THROW(w.FormCreate(), Error) << c.name;
         QCoreApplication::processEvents();
@@ -252,6 +255,32 @@ TEST(LauncherStart, RunFormsAndTheMenu)
         w.FormCreate();
         EXPECT_EQ(disc.opened(), page) << run << qPrintable(disc.errors.join(u'\n'));
         EXPECT_TRUE(w.tiemposalir->isActive()) << run;
+    }
+    {
+        // A browser that cannot start: its error, and no end is armed.
+        Disc disc("[NVCHECK]\r\nRUN=index.htm\r\n");
+        const QString reg = disc.tree.write(QStringLiteral("roto.ini"),
+                                            "[HKEY_CLASSES_ROOT\\.htm]\r\n@=htmlfile\r\n"
+                                            "[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n"
+                                            "@=/no/hay/navegador %1\r\n");
+        disc.services.registry = std::make_shared<FileRegistry>(reg);
+        Tprincipal w(disc.services);
+        w.FormCreate();
+        ASSERT_TRUE(waitUntil([&] { return !disc.errors.isEmpty(); }));
+        EXPECT_EQ(disc.errors, QStringList{QStringLiteral("Imposible ejecutar el navegador de Internet")});
+        EXPECT_FALSE(w.tiemposalir->isActive());
+    }
+    {
+        // No to the memory question: nothing is started.
+        Disc disc("[NVCHECK]\r\nRUN=setup.exe\r\n[ORDENADOR]\r\nmemoria=4096\r\n");
+        const QString setup = recorder(disc.tree, QStringLiteral("setup.exe"));
+        disc.answer = false;
+        Tprincipal w(disc.services);
+        w.FormCreate();
+        ASSERT_TRUE(waitUntil([&] { return w.stage() == QStringLiteral("ended"); }));
+        EXPECT_EQ(disc.terminations, 1);
+        EXPECT_FALSE(w.tiemposalir->isActive());
+        EXPECT_FALSE(QFile::exists(setup + QStringLiteral(".args")));
     }
     {
         Disc disc("[NVCHECK]\r\nRUN=index.htm\r\n[MULTIPLES_RUN]\r\nActivar=1\r\n");
