@@ -9,6 +9,7 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
+#include "launcher/discart.h"
 #include "launcher/principal.h"
 
 #include <QGuiApplication>
@@ -59,27 +60,7 @@ QPixmap menuBackground(const QString &title)
 {
     QPixmap pic(500, 440);
     QPainter p(&pic);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 440);
-    sky.setColorAt(0, QColor(22, 40, 96));
-    sky.setColorAt(0.45, QColor(12, 20, 52));
-    sky.setColorAt(1, QColor(6, 8, 20));
-    p.fillRect(pic.rect(), sky);
-    // A disc, lit from above, on the right.
-    QRadialGradient disc(QPointF(390, 95), 120, QPointF(360, 60));
-    disc.setColorAt(0, QColor(235, 240, 255));
-    disc.setColorAt(0.5, QColor(150, 170, 215));
-    disc.setColorAt(1, QColor(60, 80, 140));
-    p.setPen(QPen(QColor(200, 210, 240), 1));
-    p.setBrush(disc);
-    p.drawEllipse(QPointF(390, 95), 70, 70);
-    p.setBrush(QColor(12, 20, 52));
-    p.drawEllipse(QPointF(390, 95), 12, 12);
-    p.setPen(QPen(QColor(230, 180, 40), 2));
-    p.drawLine(16, 200, 484, 200);
-    p.setPen(Qt::white);
-    p.setFont(arial(26, true));
-    p.drawText(QRect(16, 40, 300, 120), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
+    paintDiscArt(p, pic.size(), {QPointF(390, 95), 70, 200, QRect(16, 40, 300, 120), 26}, title);
     return pic;
 }
 

@@ -1,12 +1,81 @@
 // Draws the sample disc's pictures that are not movies:
-//   nv_demo_assets <content folder>   (writes DAT/SALIR/PSALIR.BMP)
+//   nv_demo_assets <content folder>   (writes DAT/SALIR/PSALIR.BMP and the music under DAT/MUS)
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
+
+// A tone with a soft start and end, as 16-bit mono PCM in a WAV file.
+QByteArray toneWav(const std::vector<std::pair<double, int>> &notes)
+{
+    const int rate = 22050;
+    QByteArray pcm;
+    for (const auto &[hz, ms] : notes) {
+        const int n = rate * ms / 1000;
+        for (int i = 0; i < n; ++i) {
+            const double envelope = std::min({1.0, i / 400.0, (n - i) / 400.0});
+            const qint16 v = qint16(9000 * envelope * std::sin(2 * M_PI * hz * i / rate));
+            char b[2];
+            qToLittleEndian(v, b);
+            pcm.append(b, 2);
+        }
+    }
+    QByteArray out("RIFF");
+    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
+    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+    u32(quint32(36 + pcm.size()));
+    out += "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    out += "data";
+    u32(quint32(pcm.size()));
+    return out + pcm;
+}
+
+// A one-track standard MIDI file: a melody on a piano, notes of `ticks` at 480 per quarter.
+QByteArray melodyMidi(const std::vector<std::pair<int, int>> &notes)
+{
+    QByteArray track;
+    auto varlen = [&track](quint32 v) {
+        QByteArray bytes(1, char(v & 0x7F));
+        while (v >>= 7)
+            bytes.prepend(char(0x80 | (v & 0x7F)));
+        track += bytes;
+    };
+    track += QByteArray("\x00\xFF\x51\x03\x07\xA1\x20", 7); // 120 beats a minute
+    track += QByteArray("\x00\xC0\x00", 3);                  // piano
+    for (const auto &[note, ticks] : notes) {
+        varlen(0);
+        track += char(0x90);
+        track += char(note);
+        track += char(90);
+        varlen(quint32(ticks));
+        track += char(0x80);
+        track += char(note);
+        track += char(0);
+    }
+    track += QByteArray("\x00\xFF\x2F\x00", 4);
+    QByteArray out("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14);
+    out += "MTrk";
+    char len[4];
+    qToBigEndian(quint32(track.size()), len);
+    out.append(len, 4);
+    return out + track;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 int main(int argc, char **argv)
 {
@@ -19,6 +88,20 @@ int main(int argc, char **argv)
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(root + QStringLiteral("/DAT/SALIR"));
+
+    // The background music: two short tunes as MIDI, one as WAV (the list is DAT/MUS/JUKEBOX.INI).
+    QDir().mkpath(root + QStringLiteral("/DAT/MUS"));
+    const bool music =
+        writeFile(root + QStringLiteral("/DAT/MUS/cancao.mid"),
+                  melodyMidi({{60, 480}, {64, 480}, {67, 480}, {72, 960}, {67, 480}, {64, 480}, {60, 960}})) &&
+        writeFile(root + QStringLiteral("/DAT/MUS/licoes.wav"),
+                  toneWav({{523.25, 400}, {659.25, 400}, {783.99, 400}, {1046.5, 800}})) &&
+        writeFile(root + QStringLiteral("/DAT/MUS/final.mid"),
+                  melodyMidi({{72, 480}, {71, 480}, {69, 480}, {67, 960}, {65, 480}, {64, 480}, {60, 1440}}));
+    if (!music) {
+        std::fprintf(stderr, "nv_demo_assets: cannot write the music\n");
+        return 1;
+    }
 
     // The exit question: the question is part of the picture; the Yes and No buttons sit at
     // (325, 288) and (427, 289).

@@ -6,6 +6,7 @@
 #include "common/widgets/transitions.h"
 #include "player/shell/content.h"
 #include "player/shell/flashmovie.h"
+#include "player/shell/jukebox.h"
 
 #include <QPainter>
 
@@ -79,6 +80,10 @@ void T_principal::FormCreate()
     ProgramarPantalla(true, 1000, 0);
     Application::setTitle(readBookTitle(state.contentFolder));
     setWindowTitle(Application::title());
+    jukebox = new TJukeBox(this);
+    jukebox->setDirectory(state.contentFolder + QStringLiteral("DAT\\MUS\\"));
+    jukebox->setIniFile(state.contentFolder + QStringLiteral("DAT\\MUS\\JUKEBOX.INI"));
+    jukebox->UseRandom = true;
     // The first screen's movie player starts now, so the intro finds one ready.
     TShockNorvaleFlash::warmUp();
 }
@@ -86,6 +91,8 @@ void T_principal::FormCreate()
 void T_principal::FormDestroy()
 {
     screenTimer->stop();
+    delete jukebox;
+    jukebox = nullptr;
 }
 
 void T_principal::showWithOpeningTransition()

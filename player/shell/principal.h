@@ -18,6 +18,8 @@ class CircleTransition;
 
 namespace nv::player {
 
+class TJukeBox;
+
 // The player's main window: a coloured background, the 800 x 600 form container where the
 // screens live, the screen timer through which every screen switch goes, and the shared state.
 class T_principal final : public QWidget
@@ -41,6 +43,7 @@ public:
 
     TFormContainer *_contenedor;
     TPlayerState state;
+    TJukeBox *jukebox = nullptr; // the background music, from start to end
     QTimer *screenTimer; // its code is the pending screen
 
     void FormCreate();
