@@ -6,6 +6,8 @@
 #include "common/text/words.h"
 
 #include <QAudioDevice>
+#include <QCollator>
+#include <QLocale>
 #include <QAudioOutput>
 #include <QHeaderView>
 #include <QMediaDevices>
@@ -34,15 +36,14 @@ TJukeBox::TJukeBox(QWidget *owner)
 TJukeBox::~TJukeBox()
 {
     delete m_timer;
-    if (m_media) {
+    // The player belongs to the owner; the music ends with the jukebox.
+    if (m_media)
         m_media->stop();
-        delete m_media;
-    }
 }
 
 void TJukeBox::setDirectory(const QString &folder)
 {
-    m_directory = folder.endsWith(u'\\') || folder.isEmpty() ? folder : folder + u'\\';
+    m_directory = AddBackslash(folder);
 }
 
 QString TJukeBox::IniFile() const
@@ -67,11 +68,15 @@ void TJukeBox::setStringGrid(QTableWidget *grid)
 {
     m_grid = grid;
     m_titles.clear();
+    // Alphabetical as a reader expects: letter case and accents do not decide the order.
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Spain));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (int i = 0; i < m_files.size(); ++i) {
         const std::pair<QString, int> entry{title(i), i};
         // Sorted by title; an equal title goes after those already there.
-        const auto at = std::upper_bound(m_titles.begin(), m_titles.end(), entry,
-                                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        const auto at = std::upper_bound(m_titles.begin(), m_titles.end(), entry, [&collator](const auto &a, const auto &b) {
+            return collator.compare(a.first, b.first) < 0;
+        });
         m_titles.insert(at, entry);
     }
     if (!grid)
@@ -86,6 +91,7 @@ void TJukeBox::setStringGrid(QTableWidget *grid)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setShowGrid(false);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int row = 0; row < m_titles.size(); ++row)
         grid->setItem(row, 0, new QTableWidgetItem(m_titles.at(row).first));
 }
@@ -119,8 +125,12 @@ void TJukeBox::tick()
 
 void TJukeBox::mediaError()
 {
-    // The music stops for the rest of the run; the error box says why.
+    // The music stops for the rest of the run; the error box says why, once (the media system
+    // reports one failure several times).
     m_timer->stop();
+    if (m_failed)
+        return;
+    m_failed = true;
     const QString text = m_media->errorString();
     m_media->stop();
     showErrorBox(text.isEmpty() ? QStringLiteral("Error del sistema multimedia") : text);

@@ -66,6 +66,7 @@ private:
     QTimer *m_timer;
     QPointer<QTableWidget> m_grid;
     int m_index = 0;
+    bool m_failed = false;
 };
 
 } // namespace nv::player

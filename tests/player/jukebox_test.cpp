@@ -64,6 +64,11 @@ struct Music
         if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
             app->setErrorBox([this](const QString &, const QString &m) { errors << m; });
     }
+    ~Music()
+    {
+        if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+            app->setErrorBox({});
+    }
     void track(const QString &name, int ms, double hz) { tree.write(QStringLiteral("DAT/MUS/") + name, wav(ms, hz)); }
     void open(TJukeBox &jb)
     {
@@ -127,7 +132,7 @@ TEST(JukeBox, PlaysTheListInOrderFromTheSecondTrackEndlessly)
 
 TEST(JukeBox, SortedTitlesAndTheRowThatFollowsTheTrack)
 {
-    Music music("[ARCHIVOS]\r\nc.wav\r\na.wav\r\nb.wav\r\n[c.wav]\r\nTitulo=Amanecer\r\n[a.wav]\r\nTitulo=Oto\xe4o\r\n"
+    Music music("[ARCHIVOS]\r\nc.wav\r\na.wav\r\nb.wav\r\n[c.wav]\r\nTitulo=amanecer\r\n[a.wav]\r\nTitulo=Oto\xe4o\r\n"
                 "[b.wav]\r\nTitulo=Mar\r\n");
     for (const char *t : {"a.wav", "b.wav", "c.wav"})
         music.track(QString::fromLatin1(t), 100, 500);
@@ -140,7 +145,7 @@ TEST(JukeBox, SortedTitlesAndTheRowThatFollowsTheTrack)
     jb.setStringGrid(&grid);
     ASSERT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.columnCount(), 1);
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("Amanecer"));
+    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("amanecer")); // letter case does not decide
     EXPECT_EQ(grid.item(1, 0)->text(), QStringLiteral("Mar"));
     EXPECT_EQ(grid.item(2, 0)->text(), QStringLiteral(u"Otoõo"));
     const int rows[] = {2, 1, 0}; // tracks a, b, c in play order 2, 3, 1: rows of a.wav, b.wav, c.wav
@@ -164,6 +169,10 @@ TEST(JukeBox, ATrackThatCannotPlayStopsTheMusicWithItsError)
     music.open(jb);
     jb.tick(); // roto.wav
     ASSERT_TRUE(waitUntil([&] { return !music.errors.isEmpty(); }, 20000));
+    EXPECT_FALSE(jb.timer()->isActive());
+    // The media system reports the failure more than once; one box says it.
+    waitUntil([&] { return jb.Media()->playbackState() == QMediaPlayer::StoppedState; });
+    QCoreApplication::processEvents();
     EXPECT_FALSE(jb.timer()->isActive());
     EXPECT_EQ(music.errors.size(), 1);
 
