@@ -332,6 +332,26 @@ TEST(LauncherStart, VideoIntroEndsByItselfOrByAClick)
         click(w.fondo);
         EXPECT_EQ(w.stage(), QStringLiteral("launched"));
     }
+
+    // Full screen: the video's panel in the middle of a screen of the background colour.
+    Disc full("[NVCHECK]\r\nintro=intro.avi\r\nRUN=x\r\ncompleta=1\r\nColorFondo=clTeal\r\n");
+    full.tree.write(QStringLiteral("INTRO.AVI"), nv::test::buildAvi(QSize(160, 120), 4, 25));
+    Tprincipal w(full.services);
+    w.FormCreate();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(w.size(), screen);
+    EXPECT_EQ(w.fondo->geometry(), QRect(QPoint((screen.width() - 160) / 2, (screen.height() - 120) / 2), QSize(160, 120)));
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0, 128, 128));
+}
+
+TEST(LauncherCodec, TheStartInstallsTheCodecItIsGiven)
+{
+    Disc disc("[NVCHECK]\r\nRUN=x\r\n[VIDEO]\r\nIndeo5=VIDEO\\\r\n");
+    disc.tree.write(QStringLiteral("VIDEO/ir50_32.dll"), "codec");
+    Tprincipal w(disc.services);
+    w.FormCreate();
+    EXPECT_EQ(disc.windir.read(QStringLiteral("system32/ir50_32.dll")), QByteArray("codec"));
+    EXPECT_TRUE(disc.windir.read(QStringLiteral("System.ini")).contains("VIDC.IV50=ir50_32.dll"));
 }
 
 TEST(LauncherCodec, WrittenOnceAndNeverOverwritten)
