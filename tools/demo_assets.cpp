@@ -71,6 +71,40 @@ QByteArray melodyMidi(const std::vector<std::pair<int, int>> &notes)
     return out + track;
 }
 
+// Slide n of a series, as exported from a presentation, and its thumbnail.
+QImage slidePicture(const QString &series, int n, int count)
+{
+    QImage img(800, 600, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 600);
+    g.setColorAt(0, QColor(250, 250, 252));
+    g.setColorAt(1, QColor(222, 228, 240));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, 0, 800, 110), QColor(24, 44, 104));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(40);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(40, 0, 720, 110), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("%1: diapositiva %2").arg(series).arg(n));
+    // A bar chart whose bars grow with the slide number, so each slide is told apart at a glance.
+    const QColor bars[] = {QColor(200, 60, 60), QColor(60, 140, 80), QColor(40, 90, 170), QColor(230, 170, 40)};
+    for (int i = 0; i < 4; ++i) {
+        const int h = 60 + ((n * 37 + i * 53) % 260);
+        p.fillRect(QRect(120 + i * 150, 540 - h, 100, h), bars[i]);
+    }
+    p.setPen(QPen(QColor(40, 40, 40), 3));
+    p.drawLine(90, 540, 720, 540);
+    f.setPixelSize(22);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(40, 40, 40));
+    p.drawText(QRect(0, 550, 780, 40), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 / %2").arg(n).arg(count));
+    return img;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -98,6 +132,25 @@ int main(int argc, char **argv)
                   toneWav({{523.25, 400}, {659.25, 400}, {783.99, 400}, {1046.5, 800}})) &&
         writeFile(root + QStringLiteral("/DAT/MUS/final.mid"),
                   melodyMidi({{72, 480}, {71, 480}, {69, 480}, {67, 960}, {65, 480}, {64, 480}, {60, 1440}}));
+    // Two slide series: "COM" with ten slides, "CDC" with two; thumbnails and the presentations.
+    bool slides = true;
+    for (const auto &[series, count] : {std::pair{QStringLiteral("COM"), 10}, std::pair{QStringLiteral("CDC"), 2}}) {
+        const QString folder = root + QStringLiteral("/DAT/PPT/PRES") + series;
+        QDir().mkpath(folder);
+        QDir().mkpath(folder + QStringLiteral("_T"));
+        for (int n = 1; n <= count; ++n) {
+            const QImage slide = slidePicture(series, n, count);
+            slides = slides && slide.save(folder + QStringLiteral("/Diapositiva%1.jpg").arg(n), "JPG", 90) &&
+                     slide.scaled(110, 83, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .save(folder + QStringLiteral("_T/Diapositiva%1.jpg").arg(n), "JPG", 90);
+        }
+        slides = slides && writeFile(folder + QStringLiteral(".PPT"),
+                                     "Presentaci\xf3n " + series.toLatin1() + ": las diapositivas de esta serie.\r\n");
+    }
+    if (!slides) {
+        std::fprintf(stderr, "nv_demo_assets: cannot write the slides\n");
+        return 1;
+    }
     if (!music) {
         std::fprintf(stderr, "nv_demo_assets: cannot write the music\n");
         return 1;

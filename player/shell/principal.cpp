@@ -1,5 +1,6 @@
 #include "player/shell/principal.h"
 
+#include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
 #include "common/widgets/formcontainer.h"
@@ -7,6 +8,7 @@
 #include "player/shell/content.h"
 #include "player/shell/flashmovie.h"
 #include "player/shell/jukebox.h"
+#include "player/shell/slides.h"
 
 #include <QPainter>
 
@@ -149,12 +151,23 @@ void T_principal::MostrarPantalla(int code)
     case 2:
         _contenedor->ShowForm(_contenedor->CreateForm<TformMenu>(m_screens), m_transPantalla.get());
         break;
+    case 4: {
+        auto *slides = _contenedor->CreateForm<TformPowerPoint>(m_screens);
+        _contenedor->ShowForm(slides, m_transPantalla.get());
+        // A count that is not a number goes to the error box; the screen stays, without slides.
+        try {
+            slides->AbrirPresentacion(state.seriesKey);
+        } catch (const Error &e) {
+            showErrorBox(e.message());
+        }
+        break;
+    }
     case 6:
         _contenedor->ShowForm(_contenedor->CreateForm<TformSalir>(m_screens), m_transPantalla.get());
         break;
     default:
-        // 3, 4 and 5 are the chapter, slide and gallery screens, which this player does not
-        // have yet; 1 and anything else mean nothing.
+        // 3 and 5 are the chapter and gallery screens, which this player does not have yet; 1
+        // and anything else mean nothing.
         break;
     }
 }

@@ -4,11 +4,14 @@
 #include "common/widgets/nvbutton.h"
 #include "player/shell/flashmovie.h"
 #include "player/shell/principal.h"
+#include "player/shell/slides.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QPointer>
@@ -204,4 +207,36 @@ TEST(SingleInstance, SecondCopyActivatesTheFirstAndStaleLocksRecover)
     stale.close();
     SingleInstance again(name);
     EXPECT_TRUE(again.isFirst());
+}
+
+TEST(Navigator, TheSlideScreenOpensTheSeriesTheMenuChose)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/CONF.INI"), "[GENERAL]\r\nTitulo=Libro\r\n[PRESENTACIONES]\r\nCDC=2\r\nCOM=x\r\n");
+    QImage slide(40, 30, QImage::Format_RGB32);
+    slide.fill(Qt::green);
+    for (const char *folder : {"DAT/PPT/PRESCDC", "DAT/PPT/PRESCDC_T"}) {
+        book.book.mkdir(QString::fromLatin1(folder));
+        slide.save(book.book.path(QString::fromLatin1(folder) + QStringLiteral("/Diapositiva1.jpg")));
+    }
+    QStringList errors;
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    Shell shell;
+    shell.window->state.seriesKey = QStringLiteral("CDC");
+    shell.window->MostrarPantalla(4);
+    auto *slides = qobject_cast<TformPowerPoint *>(shell.screen());
+    ASSERT_NE(slides, nullptr);
+    EXPECT_EQ(slides->slideCount(), 2);
+    EXPECT_FALSE(slides->imgDIapo->pixmap().isNull());
+
+    // A count that is not a number: the error box, and the screen without slides.
+    shell.window->state.seriesKey = QStringLiteral("COM");
+    shell.window->MostrarPantalla(4);
+    slides = qobject_cast<TformPowerPoint *>(shell.screen());
+    ASSERT_NE(slides, nullptr);
+    EXPECT_TRUE(slides->imgDIapo->pixmap().isNull());
+    EXPECT_EQ(errors, QStringList{QStringLiteral(u"'x' no es un valor entero válido")});
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->setErrorBox({});
 }

@@ -1,0 +1,299 @@
+#include "player/shell/slides.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/inifile.h"
+#include "common/platform/launch.h"
+#include "common/platform/paths.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/transitions.h"
+#include "player/shell/flashmovie.h"
+#include "player/viewers/dialogs.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace nv::player {
+namespace {
+
+const char *const kTag = "tag";
+constexpr QRect kThumbs[3] = {{32, 89, 110, 83}, {32, 224, 110, 82}, {32, 358, 110, 82}};
+constexpr QPoint kShapes[3] = {{37, 182}, {37, 317}, {37, 450}};
+
+// An arrow on the transparent magenta of picture buttons.
+QPixmap arrow(QSize size, bool up)
+{
+    QPixmap pic(size);
+    pic.fill(QColor(255, 0, 255));
+    QPainter p(&pic);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(QColor(40, 90, 160));
+    const int w = size.width(), h = size.height();
+    p.drawPolygon(up ? QPolygon({QPoint(w / 2, 3), QPoint(w - 4, h - 4), QPoint(3, h - 4)})
+                     : QPolygon({QPoint(3, 3), QPoint(w - 4, 3), QPoint(w / 2, h - 4)}));
+    return pic;
+}
+
+} // namespace
+
+TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
+    : QWidget(parent), _fondo(new TNVPanel(this)), imgDIapo(new QLabel(_fondo)), btnArriba(new TNVButton(_fondo)),
+      btnAbajo(new TNVButton(_fondo)), btnImprimir(new QPushButton(QStringLiteral("Imprimir"), _fondo)),
+      btnVolver(new QPushButton(QStringLiteral("Volver"), _fondo)), flash(new TShockNorvaleFlash(_fondo)),
+      transAlfa(new BlendTransition(500, this)), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("formPowerPoint"));
+    _fondo->setObjectName(QStringLiteral("_fondo"));
+    _fondo->BevelOuter = bvNone;
+    _fondo->InteriorColor = QColor(30, 34, 48);
+    imgDIapo->setObjectName(QStringLiteral("imgDIapo"));
+    imgDIapo->setGeometry(173, 30, 628, 470);
+    imgDIapo->setScaledContents(true);
+    for (int i = 0; i < 3; ++i) {
+        auto *thumb = new QLabel(_fondo);
+        thumb->setObjectName(QStringLiteral("btn%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        thumb->setGeometry(kThumbs[i]);
+        thumb->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        thumb->setCursor(Qt::PointingHandCursor);
+        thumb->setProperty(kTag, 0);
+        thumb->installEventFilter(this);
+        btn[size_t(i)] = thumb;
+        auto *shape = new QFrame(_fondo);
+        shape->setObjectName(QStringLiteral("Shape%1").arg(i + 1));
+        shape->setGeometry(QRect(kShapes[i], QSize(99, 4)));
+        shape->setAutoFillBackground(true);
+        QPalette pal = shape->palette();
+        pal.setColor(QPalette::Window, QColor(240, 190, 40));
+        shape->setPalette(pal);
+        shape->hide();
+        Shape[size_t(i)] = shape;
+    }
+    btnArriba->setObjectName(QStringLiteral("btnArriba"));
+    btnArriba->setGeometry(70, 39, 41, 32);
+    btnArriba->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+    btnArriba->setBitmap(arrow(QSize(41, 32), true));
+    btnAbajo->setObjectName(QStringLiteral("btnAbajo"));
+    btnAbajo->setGeometry(69, 459, 43, 32);
+    btnAbajo->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+    btnAbajo->setBitmap(arrow(QSize(43, 32), false));
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnImprimir->hide();
+    btnVolver->setObjectName(QStringLiteral("btnVolver"));
+    btnVolver->hide();
+    flash->setObjectName(QStringLiteral("flash"));
+    flash->setGeometry(0, 500, 803, 101);
+    transAlfa->setObjectName(QStringLiteral("transAlfa"));
+
+    connect(btnArriba, &TNVButton::clicked, this, &TformPowerPoint::btnArribaClick);
+    connect(btnAbajo, &TNVButton::clicked, this, &TformPowerPoint::btnAbajoClick);
+    connect(btnImprimir, &QPushButton::clicked, this, &TformPowerPoint::btnImprimirClick);
+    connect(btnVolver, &QPushButton::clicked, this, &TformPowerPoint::btnVolverClick);
+    connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformPowerPoint::flashFSCommand);
+
+    preguntarImpresion = &PreguntarImpresion;
+    shellOpen = &ShellOpen;
+    dlgImprimir = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setFromTo(minPage, maxPage);
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setMinMax(minPage, maxPage);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+        return printer;
+    };
+    FormCreate();
+}
+
+TformPowerPoint::~TformPowerPoint() = default;
+
+void TformPowerPoint::FormCreate()
+{
+    _fondo->setGeometry(0, 0, 800, 600);
+    resize(_fondo->size());
+    const int height = flash->height();
+    flash->setMenu(false);
+    const QString folder = m_ctx.state.contentFolder;
+    const QString serie = m_ctx.state.seriesKey;
+    flash->setMovie(folder + QStringLiteral("dat\\ppt\\menu") + serie + QStringLiteral(".swf"));
+    flash->resize(flash->width(), height);
+    const QString background = folder + QStringLiteral("DAT\\PPT\\ppt") + serie + QStringLiteral(".BMP");
+    if (paths::fileExists(background))
+        _fondo->setBackground(QPixmap(paths::resolve(background)));
+}
+
+int TformPowerPoint::tag(const QLabel *thumbnail)
+{
+    return thumbnail ? thumbnail->property(kTag).toInt() : 0;
+}
+
+int TformPowerPoint::selectedPlace() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (btn[size_t(i)] == m_selected)
+            return i + 1;
+    return 0;
+}
+
+void TformPowerPoint::AbrirPresentacion(const QString &serie)
+{
+    const QString folder = m_ctx.state.contentFolder;
+    m_folder = folder + QStringLiteral("DAT\\PPT\\PRES") + serie;
+    m_count = StrToInt(LeerCadenaIni(folder + QStringLiteral("DAT\\CONF.INI"), QStringLiteral("PRESENTACIONES"), serie));
+    m_first = 1;
+    MostrarMiniaturas();
+    btn01Click(btn[0]);
+}
+
+void TformPowerPoint::MostrarMiniaturas()
+{
+    for (int p = 1; p <= 3; ++p) {
+        QLabel *thumb = btn[size_t(p - 1)];
+        const int s = p + m_first - 1;
+        const QString file = m_folder + QStringLiteral("_T\\Diapositiva%1.jpg").arg(s);
+        const QPixmap picture = paths::fileExists(file) ? QPixmap(paths::resolve(file)) : QPixmap();
+        if (!picture.isNull()) {
+            thumb->setPixmap(picture);
+            thumb->setProperty(kTag, p);
+        } else {
+            thumb->clear();
+            thumb->setProperty(kTag, 0);
+        }
+    }
+}
+
+void TformPowerPoint::btn01Click(QLabel *sender)
+{
+    for (QFrame *shape : Shape)
+        shape->hide();
+    const int t = tag(sender);
+    const int s = t + m_first - 1;
+    const QString path = m_folder + QStringLiteral("\\Diapositiva%1.jpg").arg(s);
+    const QPixmap slide = paths::fileExists(path) ? QPixmap(paths::resolve(path)) : QPixmap();
+    if (slide.isNull()) {
+        imgDIapo->clear();
+        return;
+    }
+    if (t >= 1 && t <= 3)
+        Shape[size_t(t - 1)]->show();
+    TransitionScope fade(*transAlfa, imgDIapo, imgDIapo->rect());
+    imgDIapo->setPixmap(slide);
+    fade.execute();
+    m_selected = sender;
+}
+
+void TformPowerPoint::btnArribaClick()
+{
+    // Before any slide was shown there is nothing to move.
+    const int place = selectedPlace();
+    if (place == 0)
+        return;
+    if (m_first < 2) {
+        if (place > 1)
+            m_selected = btn[size_t(place - 2)];
+    } else {
+        --m_first;
+    }
+    MostrarMiniaturas();
+    btn01Click(m_selected);
+}
+
+void TformPowerPoint::btnAbajoClick()
+{
+    const int place = selectedPlace();
+    if (place == 0)
+        return;
+    if (m_first > m_count - 3) {
+        // Only onto a place that holds a slide: with two slides the selection stops at the second.
+        if (place < 3 && tag(btn[size_t(place)]) != 0)
+            m_selected = btn[size_t(place)];
+    } else {
+        ++m_first;
+    }
+    MostrarMiniaturas();
+    btn01Click(m_selected);
+}
+
+void TformPowerPoint::btnImprimirClick()
+{
+    const int answer = preguntarImpresion ? preguntarImpresion() : 0;
+    if (answer != 1 && answer != 2)
+        return;
+    const int maxPage = answer == 1 ? 1 : m_count;
+    const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, maxPage) : nullptr;
+    if (!printer)
+        return;
+    int from = printer->fromPage();
+    int to = printer->toPage();
+    if (from == 0 && to == 0) {
+        from = 1;
+        to = maxPage;
+    }
+    // Copies are ours, each starting on a new page.
+    const int copies = std::max(1, printer->copyCount());
+    printer->setCopyCount(1);
+    printer->setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        throw Error(QStringLiteral("No se puede imprimir"));
+    TfrmImprimiendo notice(this);
+    notice.show();
+    QCoreApplication::processEvents();
+    const QRect page = painter.viewport();
+    const QRect target(150, 150, page.width() - 150, page.height() - 150);
+    auto draw = [&](const QPixmap &picture) {
+        if (!picture.isNull())
+            painter.drawImage(target, picture.toImage());
+    };
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer->newPage();
+        if (answer == 1) {
+            draw(imgDIapo->pixmap());
+            continue;
+        }
+        for (int n = from; n <= to; ++n) {
+            const QString file = m_folder + QStringLiteral("\\Diapositiva%1.jpg").arg(n);
+            draw(paths::fileExists(file) ? QPixmap(paths::resolve(file)) : QPixmap());
+            if (n < to)
+                printer->newPage();
+        }
+    }
+    painter.end();
+    notice.close();
+}
+
+void TformPowerPoint::btnVolverClick()
+{
+    m_ctx.ProgramarPantalla(true, 1, 2);
+}
+
+void TformPowerPoint::flashFSCommand(const QString &command, const QString &args)
+{
+    runSharedCommand(m_ctx, command, args);
+    if (command.compare(QStringLiteral("POWERPOINT"), Qt::CaseInsensitive) == 0) {
+        if (shellOpen)
+            shellOpen(m_folder + QStringLiteral(".PPT"));
+    } else if (command.compare(QStringLiteral("IMPRIMIR"), Qt::CaseInsensitive) == 0) {
+        btnImprimirClick();
+    }
+}
+
+bool TformPowerPoint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease)
+        for (QLabel *thumb : btn)
+            if (watched == thumb && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                btn01Click(thumb);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace nv::player
