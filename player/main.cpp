@@ -50,6 +50,7 @@ int main(int argc, char *argv[])
     nv::player::TdlgBuscardentro search(&window);
     nv::player::TfrmImprimiendo printing(&window);
     printingNotice = &printing;
+    window.printingNotice = &printing;
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
     instance.setOnActivate([&window] {

@@ -45,7 +45,7 @@ T_principal::T_principal(Services services, QWidget *parent)
                  [this](const QString &t, const QString &f) { m_services.MostrarTextoHtml(t, f); },
                  [this](const QString &c, const QString &p, bool w) { return m_services.RunProgram(c, p, w); }},
       m_screens{state, m_commands, [this](bool e, int i, int c) { ProgramarPantalla(e, i, c); },
-                [this] { m_services.terminate(); }},
+                [this] { m_services.terminate(); }, [this] { return printingNotice.data(); }},
       m_color(Qt::red), m_transInicio(std::make_unique<MaskTransition>(2000)),
       m_transEntrada(std::make_unique<BlendTransition>(500)),
       m_transPantalla(std::make_unique<CircleTransition>(800))
@@ -153,13 +153,14 @@ void T_principal::MostrarPantalla(int code)
         break;
     case 4: {
         auto *slides = _contenedor->CreateForm<TformPowerPoint>(m_screens);
-        _contenedor->ShowForm(slides, m_transPantalla.get());
-        // A count that is not a number goes to the error box; the screen stays, without slides.
+        // The series is open before the screen's transition, so the transition shows its first
+        // slide. A count that is not a number goes to the error box; the screen comes, without slides.
         try {
             slides->AbrirPresentacion(state.seriesKey);
         } catch (const Error &e) {
             showErrorBox(e.message());
         }
+        _contenedor->ShowForm(slides, m_transPantalla.get());
         break;
     }
     case 6:

@@ -4,6 +4,7 @@
 #include "player/shell/screens.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,7 @@ public:
     TFormContainer *_contenedor;
     TPlayerState state;
     TJukeBox *jukebox = nullptr; // the background music, from start to end
+    QPointer<QWidget> printingNotice; // shown by the screens while they print
     QTimer *screenTimer; // its code is the pending screen
 
     void FormCreate();

@@ -22,6 +22,8 @@ struct ScreenContext
     CommandTargets &commands;
     std::function<void(bool enable, int interval, int code)> ProgramarPantalla;
     std::function<void()> terminate;
+    // The printing notice the program keeps for its whole run; may give null.
+    std::function<QWidget *()> printingNotice = {};
 };
 
 // Passes a movie's command to the shared handler; a conversion error goes to the error box.

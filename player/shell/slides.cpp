@@ -12,6 +12,7 @@
 #include "player/viewers/dialogs.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -228,6 +229,8 @@ void TformPowerPoint::btnImprimirClick()
     if (answer != 1 && answer != 2)
         return;
     const int maxPage = answer == 1 ? 1 : m_count;
+    if (maxPage < 1)
+        return; // a series without slides has nothing to print
     const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, maxPage) : nullptr;
     if (!printer)
         return;
@@ -244,8 +247,14 @@ void TformPowerPoint::btnImprimirClick()
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw Error(QStringLiteral("No se puede imprimir"));
-    TfrmImprimiendo notice(this);
-    notice.show();
+    // The program's own notice; a screen used alone shows one of its own.
+    std::unique_ptr<TfrmImprimiendo> ownNotice;
+    QWidget *notice = m_ctx.printingNotice ? m_ctx.printingNotice() : nullptr;
+    if (!notice) {
+        ownNotice = std::make_unique<TfrmImprimiendo>(this);
+        notice = ownNotice.get();
+    }
+    notice->show();
     QCoreApplication::processEvents();
     const QRect page = painter.viewport();
     const QRect target(150, 150, page.width() - 150, page.height() - 150);
@@ -268,7 +277,9 @@ void TformPowerPoint::btnImprimirClick()
         }
     }
     painter.end();
-    notice.close();
+    while (printer->printerState() == QPrinter::Active)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    notice->close();
 }
 
 void TformPowerPoint::btnVolverClick()
@@ -289,10 +300,12 @@ void TformPowerPoint::flashFSCommand(const QString &command, const QString &args
 
 bool TformPowerPoint::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
         for (QLabel *thumb : btn)
-            if (watched == thumb && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            if (watched == thumb && mouse->button() == Qt::LeftButton && thumb->rect().contains(mouse->position().toPoint()))
                 btn01Click(thumb);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

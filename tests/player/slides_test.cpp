@@ -113,6 +113,15 @@ TEST(Slides, ACountThatIsNotANumberAndMissingSlides)
     w.btnArribaClick();
     EXPECT_EQ(w.firstNumber(), 1);
     EXPECT_EQ(shown(w), 0);
+    // Nor is there a series to print.
+    int dialogs = 0;
+    w.preguntarImpresion = [] { return 2; };
+    w.dlgImprimir = [&](int, int) {
+        ++dialogs;
+        return std::shared_ptr<QPrinter>();
+    };
+    w.btnImprimirClick();
+    EXPECT_EQ(dialogs, 0);
 
     // A slide whose file is gone clears the large picture.
     Book gone;
