@@ -95,6 +95,10 @@ void BM_CompilePackage(benchmark::State &state)
 {
     Fixture &f = fixture();
     nv::poster::TdlgEnvioPoster dialog;
+    // The dialog's hidden page comes with its first compile; the runs measure compiling alone.
+    QFile::remove(f.package);
+    QFile::copy(f.poster, f.package);
+    dialog.btnCompilarClick();
     for (auto _ : state) {
         QFile::remove(f.package);
         if (!QFile::copy(f.poster, f.package)) {

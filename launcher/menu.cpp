@@ -2,7 +2,6 @@
 
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
-#include "common/platform/launch.h"
 #include "common/platform/paths.h"
 #include "common/text/words.h"
 #include "common/widgets/nvbutton.h"
@@ -197,15 +196,7 @@ void TFrmMenu::LoadEntries()
 
 void TFrmMenu::btn1Click(TNVButton *button)
 {
-    const QString command = hint(button).toUpper();
-    const QString target = NthWord(1, command, CharSet{','});
-    const QString path = m_appFolder + target;
-    if (target.contains(QStringLiteral(".HTM"))) {
-        const bool maximised = CountWords(command, CharSet{','}) >= 2;
-        OpenWithBrowser(*m_services.registry, path, maximised ? 3 : 5);
-    } else if (!target.isEmpty()) {
-        m_services.start(path);
-    }
+    StartCommand(hint(button), m_appFolder, m_services);
     // The first start arms the end; later ones leave it running.
     if (AutoExit && !tiemposalir->isActive())
         tiemposalir->start();

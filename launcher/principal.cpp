@@ -141,6 +141,18 @@ bool InstallIndeoCodec(const QString &codecFolder)
     return true;
 }
 
+void StartCommand(const QString &command, const QString &appFolder, const LauncherServices &services)
+{
+    const QString target = NthWord(1, command, CharSet{','}).toUpper();
+    const QString path = appFolder + target;
+    if (target.contains(QStringLiteral(".HTM"))) {
+        const bool maximised = CountWords(command, CharSet{','}) >= 2;
+        OpenWithBrowser(*services.registry, path, maximised ? 3 : 5);
+    } else if (!target.isEmpty()) {
+        services.start(path);
+    }
+}
+
 LauncherServices LauncherServices::system()
 {
     LauncherServices s;
@@ -366,14 +378,7 @@ void Tprincipal::StartRun()
         m_services.showMenu(*this);
         return;
     }
-    const QString target = NthWord(1, Settings.run, CharSet{','}).toUpper();
-    const QString path = AppFolder + target;
-    if (target.contains(QStringLiteral(".HTM"))) {
-        const bool maximised = CountWords(Settings.run, CharSet{','}) >= 2;
-        OpenWithBrowser(*m_services.registry, path, maximised ? 3 : 5);
-    } else if (!target.isEmpty()) {
-        m_services.start(path);
-    }
+    StartCommand(Settings.run, AppFolder, m_services);
     m_stage = QStringLiteral("launched");
     tiemposalir->start();
 }

@@ -54,6 +54,13 @@ LauncherSettings ReadSettings(const QString &iniFile);
 // folder, never over an existing file. False when System.ini already named a codec.
 bool InstallIndeoCodec(const QString &codecFolder);
 
+struct LauncherServices;
+
+// Starts a command of the INI ("path[,max]"): word 1, upper-cased, below the disc's folder; a page
+// through the browser (maximised when a second word follows), anything else as a program. An
+// empty command starts nothing. Raises the browser's error.
+void StartCommand(const QString &command, const QString &appFolder, const LauncherServices &services);
+
 class Tprincipal;
 
 // What the launcher does to the world; tests replace parts.

@@ -324,33 +324,15 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
         u"Si no dispone de Internet o desea enviar los archivos por otros medios, puede acceder al archivo "
         u"comprimido con el póster")));
     envioLayout->addWidget(btnGuardar, 0, Qt::AlignLeft);
-    // Compiling needs the document's elements, never its pictures: they are not fetched.
-    editor = new THtmlEditor(envio);
-    editor->setFixedSize(790, 1120);
-    editor->view()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
-    editor->hide();
     paginas->addWidget(envio);
     btnEnviar->setEnabled(false);
     btnGuardar->setEnabled(false);
 
-    for (QPushButton *b : {btnCancelar, btnAnterior, btnSiguiente, btnFinalizar})
-        b->setFixedSize(80, 27);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
-    btnSiguiente->setObjectName(QStringLiteral("btnSiguiente"));
-    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
-    for (QPushButton *b : {btnCompilar, btnEnviar, btnGuardar, btnCancelar, btnAnterior, btnFinalizar})
+    for (QPushButton *b : {btnCompilar, btnEnviar, btnGuardar, btnCancelar, btnAnterior})
         b->setAutoDefault(false);
-    btnSiguiente->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnCancelar);
-    buttons->addStretch();
-    buttons->addWidget(btnAnterior);
-    buttons->addWidget(btnSiguiente);
-    buttons->addWidget(btnFinalizar);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(paginas, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(assistantButtons(btnCancelar, btnAnterior, btnSiguiente, btnFinalizar));
 
     connect(btnCancelar, &QPushButton::clicked, this, &TdlgEnvioPoster::reject);
     connect(btnAnterior, &QPushButton::clicked, this, &TdlgEnvioPoster::btnAnteriorClick);
@@ -486,6 +468,14 @@ void TdlgEnvioPoster::btnCompilarClick()
         const OverrideCursor hourglass;
         TMuralisFile poster;
         poster.LoadFromFile(AppPath() + kPackage);
+        if (!editor) {
+            // Made on the first compile: a dialog closed without compiling never starts a page.
+            // Compiling needs the document's elements, never its pictures: they are not fetched.
+            editor = new THtmlEditor(paginas->widget(2));
+            editor->setFixedSize(790, 1120);
+            editor->view()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+            editor->hide();
+        }
         editor->SetDocumentHtml(poster.HtmlEditor);
         if (!editor->waitUntilLoaded())
             return; // the editing component has said why

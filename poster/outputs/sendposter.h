@@ -61,7 +61,7 @@ public:
     QPushButton *btnAnterior;
     QPushButton *btnSiguiente;
     QPushButton *btnFinalizar;
-    THtmlEditor *editor; // hidden; only for compiling
+    THtmlEditor *editor; // hidden; only for compiling, made by the first compile
 
     // The save dialog: a path, or empty when cancelled. Tests replace it.
     std::function<QString()> dlgGuardar;

@@ -15,26 +15,10 @@ using namespace nv;
 using nv::test::ScopedCurrentDir;
 using nv::test::ScopedEnv;
 using nv::test::TempTree;
+using nv::test::recorder;
+using nv::test::waitForFile;
 
 namespace {
-
-// A program that writes its arguments (and its nice value) to a file beside itself, after an
-// optional pause.
-QString recorder(TempTree &tree, const QString &relative, double pause = 0)
-{
-    const QString path = tree.write(
-        relative, "#!/bin/sh\nsleep " + QByteArray::number(pause) +
-                      "\necho \"$@\" > \"$0.args\"\ncut -d' ' -f19 /proc/$$/stat > \"$0.nice\"\n");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-QByteArray waitForFile(const QString &path, int ms = 10000)
-{
-    nv::test::waitUntil([&] { return QFile::exists(path) && QFile(path).size() > 0; }, ms);
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A program that writes each argument on a line of its own to a file beside itself.
 QString lister(TempTree &tree, const QString &relative)

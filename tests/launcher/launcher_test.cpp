@@ -28,6 +28,8 @@ using namespace nv;
 using namespace nv::launcher;
 using nv::test::ScopedEnv;
 using nv::test::TempTree;
+using nv::test::recorder;
+using nv::test::waitForFile;
 using nv::test::waitUntil;
 
 namespace {
@@ -45,21 +47,6 @@ struct FixedDisplay final : DisplayModes
         return true;
     }
 };
-
-// A program that writes its arguments to a file beside itself.
-QString recorder(TempTree &tree, const QString &relative)
-{
-    const QString path = tree.write(relative, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
-QByteArray waitForFile(const QString &path)
-{
-    waitUntil([&] { return QFile::exists(path) && QFile(path).size() > 0; });
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A disc folder with the launcher's INI, a browser that records what it opens, and the launcher's
 // services with the machine and the end of the program observed.

@@ -99,6 +99,22 @@ bool waitUntil(const std::function<bool()> &ready, int ms)
     return true;
 }
 
+QString recorder(const TempTree &tree, const QString &relative, double pause)
+{
+    const QString path = tree.write(
+        relative, "#!/bin/sh\nsleep " + QByteArray::number(pause) +
+                      "\necho \"$@\" > \"$0.args\"\ncut -d' ' -f19 /proc/$$/stat > \"$0.nice\"\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QByteArray waitForFile(const QString &path, int ms)
+{
+    waitUntil([&] { return QFile::exists(path) && QFile(path).size() > 0; }, ms);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString dataPath(const QString &relative)
 {
     return QStringLiteral(NV_SOURCE_DIR "/tests/data/") + relative;

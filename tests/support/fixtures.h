@@ -62,6 +62,13 @@ private:
 // report to QTest, not to GoogleTest, so the tests wait with this.)
 bool waitUntil(const std::function<bool()> &ready, int ms = 10000);
 
+// A program (a shell script) that writes its arguments to "<itself>.args" and its nice value to
+// "<itself>.nice", after an optional pause; returns its native path.
+QString recorder(const TempTree &tree, const QString &relative, double pause = 0);
+// The file's bytes once it exists and is not empty (waiting with the event loop running, at most
+// `ms`); empty when it never came.
+QByteArray waitForFile(const QString &path, int ms = 10000);
+
 // Files of a folder below the source tree's tests/data.
 QString dataPath(const QString &relative);
 

@@ -55,6 +55,25 @@ QString WizardHtml(const QString &memoText)
     return text;
 }
 
+QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushButton *next, QPushButton *finish)
+{
+    for (QPushButton *b : {cancel, previous, next, finish})
+        b->setFixedSize(80, 27);
+    cancel->setObjectName(QStringLiteral("btnCancelar"));
+    previous->setObjectName(QStringLiteral("btnAnterior"));
+    next->setObjectName(QStringLiteral("btnSiguiente"));
+    finish->setObjectName(QStringLiteral("btnFinalizar"));
+    finish->setAutoDefault(false);
+    next->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addWidget(cancel);
+    row->addStretch();
+    row->addWidget(previous);
+    row->addWidget(next);
+    row->addWidget(finish);
+    return row;
+}
+
 void drawPosterSheet(QPainter &p, const QRect &r)
 {
     p.setPen(QPen(QColor(20, 40, 90), 2));
@@ -150,24 +169,10 @@ TdlgWizard::TdlgWizard(QWidget *parent)
     textLayout->addWidget(memoAutores);
     paginas->addWidget(texts);
 
-    for (QPushButton *b : {btnCancelar, btnAnterior, btnSiguiente, btnFinalizar})
-        b->setFixedSize(80, 27);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnAnterior->setObjectName(QStringLiteral("btnAnterior"));
-    btnSiguiente->setObjectName(QStringLiteral("btnSiguiente"));
-    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
-    btnFinalizar->setAutoDefault(false);
-    btnSiguiente->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnCancelar);
-    buttons->addStretch();
-    buttons->addWidget(btnAnterior);
-    buttons->addWidget(btnSiguiente);
-    buttons->addWidget(btnFinalizar);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblPagina);
     layout->addWidget(paginas, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(assistantButtons(btnCancelar, btnAnterior, btnSiguiente, btnFinalizar));
 
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAnterior, &QPushButton::clicked, this, &TdlgWizard::btnAnteriorClick);

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPainter;
 class QPlainTextEdit;
@@ -68,6 +69,10 @@ std::unique_ptr<TMuralisFile> RunNewPosterWizard(QWidget *parent);
 
 // The picture of the two formats on the first page, drawn here.
 QPixmap formatsPicture();
+// The row of an assistant's buttons: "Cancelar" on the left, "Anterior", "Siguiente" and
+// "Finalizar" on the right, with their designed names and sizes; "Siguiente" is the default.
+QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushButton *next, QPushButton *finish);
+
 // A poster sheet as the editor's pictures draw it: header bar and lines of text.
 void drawPosterSheet(QPainter &painter, const QRect &rect);
 
