@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
     nv::player::TfrmImprimiendo printing(&window);
     printingNotice = &printing;
     window.printingNotice = &printing;
+    window.searchDialog = &search;
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
     instance.setOnActivate([&window] {

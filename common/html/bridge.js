@@ -25,6 +25,8 @@
         return;
     }
     let bridge = null;
+    let selectable = true;
+    document.addEventListener('selectstart', function (e) { if (!selectable) e.preventDefault(); }, true);
     const queue = [];
     function send(kind, data) {
         if (bridge) bridge.pageEvent(kind, JSON.stringify(data));
@@ -61,15 +63,9 @@
             return { found: found, caret: s.caret, length: s.length, pos: metrics().pos };
         },
         selection: selection,
-        setSelectable: function (on) {
-            let style = document.getElementById('__nv_select');
-            if (!style) {
-                style = document.createElement('style');
-                style.id = '__nv_select';
-                (document.head || document.documentElement).appendChild(style);
-            }
-            style.textContent = on ? '' : '* { -webkit-user-select: none !important; user-select: none !important; }';
-        },
+        resetCaret: function () { const sel = window.getSelection(); if (sel) sel.removeAllRanges(); },
+        // Off, the reader cannot select with the mouse; find still selects what it finds.
+        setSelectable: function (on) { selectable = on; },
         jump: function (hash) { location.hash = hash; return metrics(); },
         frameLink: function (path, link) { link.frame = path; send('link', link); },
         openInFrame: function (args) {

@@ -75,13 +75,7 @@ THtmlView::THtmlView(QWidget *parent)
         if (!ok)
             return;
         runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(m_selectable ? u"true" : u"false"));
-        if (m_fontColor.isValid())
-            m_page->runJavaScript(
-                QStringLiteral("(function(){var s=document.createElement('style');"
-                               "s.textContent='html{color:%1}';"
-                               "(document.head||document.documentElement).prepend(s);})()")
-                    .arg(m_fontColor.name()),
-                QWebEngineScript::ApplicationWorld);
+        applyStyle();
         runHelper(QStringLiteral("__nv.metrics()"), [this](const QVariant &m) {
             updateMetrics(m);
             Q_EMIT progress(100);
@@ -152,6 +146,35 @@ void THtmlView::setDefaultFont(const QString &family, int pointSize)
     s->setFontFamily(QWebEngineSettings::StandardFont, family);
     s->setFontFamily(QWebEngineSettings::SansSerifFont, family);
     s->setFontSize(QWebEngineSettings::DefaultFontSize, qRound(pointSize * 96.0 / 72.0));
+}
+
+void THtmlView::applyStyle()
+{
+    QString css;
+    if (m_fontColor.isValid())
+        css += QStringLiteral("html{color:%1}").arg(m_fontColor.name());
+    if (!m_linksUnderlined)
+        css += QStringLiteral("a{text-decoration:none}");
+    if (css.isEmpty())
+        return;
+    // First in the head, so the document's own rules still win.
+    m_page->runJavaScript(QStringLiteral("(function(){var s=document.getElementById('__nv_style');"
+                                         "if(!s){s=document.createElement('style');s.id='__nv_style';"
+                                         "(document.head||document.documentElement).prepend(s);}"
+                                         "s.textContent=%1;})()")
+                              .arg(json(QVariantList{css}).mid(1).chopped(1)),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+void THtmlView::setPreformattedFont(const QString &family)
+{
+    m_page->settings()->setFontFamily(QWebEngineSettings::FixedFont, family);
+}
+
+void THtmlView::setLinksUnderlined(bool on)
+{
+    m_linksUnderlined = on;
+    applyStyle();
 }
 
 void THtmlView::setMouseSelection(bool on)
@@ -239,6 +262,13 @@ void THtmlView::FindNext(const QString &text, bool caseSensitive, std::function<
     });
 }
 
+void THtmlView::ResetCaret()
+{
+    m_caret = 0;
+    m_selLength = 0;
+    runHelper(QStringLiteral("__nv.resetCaret()"));
+}
+
 void THtmlView::CopyToClipboard()
 {
     m_page->triggerAction(QWebEnginePage::Copy);
@@ -298,10 +328,11 @@ void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &
     // The engine lays the document out on the sink's page inside the margins and hands back
     // vector PDF; header and footer are laid over it as vector drawing too.
     const QPageLayout page = sink->pageLayout();
-    const double marginMm = options.marginCm * 10.0;
-    const QPageLayout layout(page.pageSize(), page.orientation(),
-                             QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
-    const int marginPx = int(options.marginCm / 2.54 * sink->resolution());
+    const QPageLayout layout(page.pageSize(), page.orientation(), options.marginsCm * 10.0,
+                             QPageLayout::Millimeter);
+    const auto px = [&](double cm) { return int(cm / 2.54 * sink->resolution()); };
+    const QMargins marginPx(px(options.marginsCm.left()), px(options.marginsCm.top()),
+                            px(options.marginsCm.right()), px(options.marginsCm.bottom()));
     QPointer<THtmlView> self(this);
     m_page->printToPdf(
         [self, sink, options, layout, marginPx, done](const QByteArray &pdf) {

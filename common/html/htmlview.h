@@ -53,8 +53,11 @@ public:
     void setDefaultFontColor(const QColor &c);
     // The font of text that names none.
     void setDefaultFont(const QString &family, int pointSize);
+    // The font of preformatted text.
+    void setPreformattedFont(const QString &family);
     void setMouseSelection(bool on);
     void setShowScrollBars(bool on);
+    void setLinksUnderlined(bool on);
 
     // Layout: progress(100) when a document (or a jump within it) has been laid out.
     int VScrollBarPosition() const { return m_position; }
@@ -63,13 +66,16 @@ public:
 
     // Finds `text` after the caret, selects it and scrolls it into view.
     void FindNext(const QString &text, bool caseSensitive, std::function<void(bool found)> done);
+    // Caret to the start, nothing selected: the next find starts at the top.
+    void ResetCaret();
     int CaretPos() const { return m_caret; }
     int SelLength() const { return m_selLength; }
     void CopyToClipboard();
 
     // Prints pages from..to (1-based, clipped to the document) once per copy, each copy its own
-    // job; text stays text. The header and footer callbacks draw in device pixels; the footer's
-    // origin is the top of the bottom margin. Margins are in centimetres. `done` gets the number
+    // job; text stays text. The header and footer callbacks draw in device pixels; the header's
+    // band is the top margin, the footer's the bottom one, its origin at the top of that margin.
+    // Margins are in centimetres (left, top, right, bottom). `done` gets the number
     // of pages per copy (0 after an error, which the error box has shown). The sink is kept
     // until the job is done.
     struct PrintOptions
@@ -77,7 +83,7 @@ public:
         int fromPage = 1;
         int toPage = 9999;
         int copies = 1;
-        double marginCm = 2.0;
+        QMarginsF marginsCm{2.0, 2.0, 2.0, 2.0};
         BandPainter header;
         BandPainter footer;
     };
@@ -100,6 +106,7 @@ private:
     void runHelper(const QString &call, std::function<void(const QVariant &)> then = {});
     void follow(const QUrl &url);
     void updateMetrics(const QVariant &metrics);
+    void applyStyle();
     void startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
                     std::function<void(int)> done);
     void nextPrint();
@@ -116,6 +123,7 @@ private:
     bool m_selectable = true;
     bool m_evaluating = false;
     QColor m_fontColor;
+    bool m_linksUnderlined = true;
     std::deque<std::function<void()>> m_printQueue;
     bool m_printing = false;
 };

@@ -62,7 +62,7 @@ QByteArray readFile(const QString &path)
 }
 
 // One page of header and footer for each page taken, drawn at the body's page size.
-QByteArray drawBands(const QPageLayout &layout, int resolution, int marginPx, int from, int to,
+QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &marginPx, int from, int to,
                      const BandPainter &header, const BandPainter &footer)
 {
     QByteArray out;
@@ -80,13 +80,13 @@ QByteArray drawBands(const QPageLayout &layout, int resolution, int marginPx, in
                 writer.newPage();
             if (header) {
                 painter.save();
-                header(painter, page, w, marginPx);
+                header(painter, page, w, marginPx.top());
                 painter.restore();
             }
             if (footer) {
                 painter.save();
-                painter.translate(0, h - marginPx);
-                footer(painter, page, w, marginPx);
+                painter.translate(0, h - marginPx.bottom());
+                footer(painter, page, w, marginPx.bottom());
                 painter.restore();
             }
         }
@@ -146,7 +146,7 @@ int pdfPageCount(const QByteArray &pdf)
 }
 
 QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
-                             const QPageLayout &layout, int resolution, int marginPx,
+                             const QPageLayout &layout, int resolution, const QMargins &marginPx,
                              const BandPainter &header, const BandPainter &footer, int *pages)
 {
     const int count = pdfPageCount(body);

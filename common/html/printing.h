@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
 #include <QPageLayout>
 #include <QString>
 
@@ -52,9 +53,10 @@ using BandPainter = std::function<void(QPainter &, int page, int pageWidth, int 
 
 // Takes pages from..to (1-based, clipped to the document) of a PDF whose pages have the layout
 // given, and lays header and footer over each, as vector drawing; the result's text is text.
+// The header draws in the top margin, the footer in the bottom one (`marginPx`, device pixels).
 // `pages` receives the number of pages taken. Raises nv::Error on a damaged PDF.
 QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
-                             const QPageLayout &layout, int resolution, int marginPx,
+                             const QPageLayout &layout, int resolution, const QMargins &marginPx,
                              const BandPainter &header, const BandPainter &footer, int *pages);
 
 // The number of pages of a PDF; raises nv::Error on a damaged one.

@@ -4,11 +4,14 @@
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
 #include "common/widgets/formcontainer.h"
+#include "common/widgets/nvbutton.h"
 #include "common/widgets/transitions.h"
+#include "player/shell/chapters.h"
 #include "player/shell/content.h"
 #include "player/shell/flashmovie.h"
 #include "player/shell/jukebox.h"
 #include "player/shell/slides.h"
+#include "player/viewers/dialogs.h"
 
 #include <QPainter>
 
@@ -45,7 +48,8 @@ T_principal::T_principal(Services services, QWidget *parent)
                  [this](const QString &t, const QString &f) { m_services.MostrarTextoHtml(t, f); },
                  [this](const QString &c, const QString &p, bool w) { return m_services.RunProgram(c, p, w); }},
       m_screens{state, m_commands, [this](bool e, int i, int c) { ProgramarPantalla(e, i, c); },
-                [this] { m_services.terminate(); }, [this] { return printingNotice.data(); }},
+                [this] { m_services.terminate(); }, [this] { return printingNotice.data(); },
+                [this] { return searchDialog.data(); }},
       m_color(Qt::red), m_transInicio(std::make_unique<MaskTransition>(2000)),
       m_transEntrada(std::make_unique<BlendTransition>(500)),
       m_transPantalla(std::make_unique<CircleTransition>(800))
@@ -151,6 +155,14 @@ void T_principal::MostrarPantalla(int code)
     case 2:
         _contenedor->ShowForm(_contenedor->CreateForm<TformMenu>(m_screens), m_transPantalla.get());
         break;
+    case 3: {
+        // Filled before the transition, so it shows the chapter's titles.
+        auto *chapters = _contenedor->CreateForm<TformOpcion2>(m_screens);
+        chapters->AbrirParte(state.partKey);
+        chapters->btnOpc[0]->Click();
+        _contenedor->ShowForm(chapters, m_transPantalla.get());
+        break;
+    }
     case 4: {
         auto *slides = _contenedor->CreateForm<TformPowerPoint>(m_screens);
         // The series is open before the screen's transition, so the transition shows its first
@@ -167,8 +179,7 @@ void T_principal::MostrarPantalla(int code)
         _contenedor->ShowForm(_contenedor->CreateForm<TformSalir>(m_screens), m_transPantalla.get());
         break;
     default:
-        // 3 and 5 are the chapter and gallery screens, which this player does not have yet; 1
-        // and anything else mean nothing.
+        // 5 is the gallery, which this player does not have yet; 1 and anything else mean nothing.
         break;
     }
 }

@@ -46,6 +46,7 @@ public:
     TPlayerState state;
     TJukeBox *jukebox = nullptr; // the background music, from start to end
     QPointer<QWidget> printingNotice; // shown by the screens while they print
+    QPointer<TdlgBuscardentro> searchDialog; // the chapter screen's search
     QTimer *screenTimer; // its code is the pending screen
 
     void FormCreate();

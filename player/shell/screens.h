@@ -14,6 +14,7 @@ class TNVPanel;
 namespace nv::player {
 
 class TShockNorvaleFlash;
+class TdlgBuscardentro;
 
 // What a screen needs of the shell.
 struct ScreenContext
@@ -24,6 +25,8 @@ struct ScreenContext
     std::function<void()> terminate;
     // The printing notice the program keeps for its whole run; may give null.
     std::function<QWidget *()> printingNotice = {};
+    // The in-chapter search dialog the program keeps for its whole run; may give null.
+    std::function<TdlgBuscardentro *()> searchDialog = {};
 };
 
 // Passes a movie's command to the shared handler; a conversion error goes to the error box.

@@ -29,6 +29,8 @@ public:
     TNVButton *btnCancelar;
     // The player's search callback (set by the chapter viewer): text and match case.
     std::function<void(const QString &text, bool matchCase)> onSearch;
+    // The screen that registered it, so that screen can withdraw it when it goes.
+    const QObject *searchOwner = nullptr;
 
     void FormCreate();
     void btnAceptarClick();

@@ -4,6 +4,9 @@
 #include "common/widgets/nvbutton.h"
 #include "player/shell/flashmovie.h"
 #include "player/shell/principal.h"
+#include "common/html/htmlview.h"
+#include "common/widgets/nvpanel.h"
+#include "player/shell/chapters.h"
 #include "player/shell/slides.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
@@ -104,7 +107,7 @@ TEST(Navigator, LastRequestWinsAndUnknownCodesDoNothing)
     EXPECT_FALSE(w.screenTimer->isActive()); // each request fires once
 
     QPointer<QWidget> menu = shell.screen();
-    for (int code : {1, 3, 7, 200, 256 + 1}) {
+    for (int code : {1, 7, 200, 256 + 1}) {
         w.ProgramarPantalla(true, 1, code);
         ASSERT_TRUE(nv::test::waitUntil([&] { return !w.screenTimer->isActive(); }, 5000)) << code;
         EXPECT_EQ(shell.screen(), menu.data()) << code;
@@ -239,4 +242,23 @@ TEST(Navigator, TheSlideScreenOpensTheSeriesTheMenuChose)
     EXPECT_EQ(errors, QStringList{QStringLiteral(u"'x' no es un valor entero válido")});
     if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
         app->setErrorBox({});
+}
+
+TEST(Navigator, TheChapterScreenOpensOnTheFirstChapterOfThePart)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/MAN/conf.ini"),
+                    "[P2]\r\n1=Primero#[P2C1]\r\n2=Segundo#P2C2\r\n[P2C1]\r\n1=Uno#uno.htm\r\n2=Dos#dos.htm\r\n");
+    book.book.write(QStringLiteral("DAT/MAN/P2/01/uno.htm"), "<p>Uno</p>");
+    Shell shell;
+    shell.window->state.partKey = QStringLiteral("P2");
+    shell.window->state.chapter = 2; // left from an earlier visit
+    shell.window->MostrarPantalla(3);
+    auto *chapters = qobject_cast<TformOpcion2 *>(shell.screen());
+    ASSERT_NE(chapters, nullptr);
+    EXPECT_EQ(shell.window->state.chapter, 1);
+    EXPECT_EQ(shell.window->state.section, QStringLiteral("P2C1"));
+    EXPECT_EQ(chapters->lblTitulo->Caption, QStringLiteral("Primero"));
+    EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("Uno"));
+    EXPECT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->currentUrl().path().endsWith(QStringLiteral("uno.htm")); }));
 }

@@ -1,0 +1,557 @@
+#include "player/shell/chapters.h"
+
+#include "common/html/htmlview.h"
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/inifile.h"
+#include "common/platform/launch.h"
+#include "common/platform/paths.h"
+#include "common/text/words.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/transitions.h"
+#include "player/shell/flashmovie.h"
+#include "player/viewers/dialogs.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPolygon>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace nv::player {
+namespace {
+
+const char *const kTag = "tag";
+const char *const kHint = "hint";
+const CharSet kHash{'#'};
+const QColor kSkyBlue(166, 202, 240);
+
+// Chapter rows: the designed tops of the first 17, then one every 22 pixels.
+constexpr int kChapterTops[17] = {10, 31, 52, 73, 94, 115, 137, 159, 181, 202, 223, 244, 265, 286, 308, 330, 352};
+int chapterTop(int i)
+{
+    return i <= 17 ? kChapterTops[i - 1] : kChapterTops[16] + 22 * (i - 17);
+}
+
+constexpr int kSubTop = 10;
+constexpr int kSubHeight = 27;
+// The sub-part panel grows with its list down to the command strip, then scrolls.
+constexpr int kSubPanelTop = 42;
+constexpr int kStripTop = 499;
+
+QFont arial(int pixels, bool bold = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+TNVButton *textButton(QWidget *parent, const QString &name, QRect geometry, int fontPixels)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setFont(arial(fontPixels));
+    b->setFontColor(Qt::white);
+    b->setUnselectedFontColor(Qt::white);
+    b->setAlignment(Qt::AlignLeft);
+    b->setOptions(TNVButton::boCaptionShadow);
+    b->setProperty(kTag, 0);
+    b->setProperty(kHint, QString());
+    return b;
+}
+
+// A small down-pointing arrow for the panel buttons.
+QPixmap dropArrow(QSize size)
+{
+    QPixmap pic(size);
+    pic.fill(QColor(255, 0, 255));
+    QPainter p(&pic);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 60, 140));
+    const int w = size.width(), h = size.height();
+    p.drawPolygon(QPolygon({QPoint(2, h / 3), QPoint(w - 3, h / 3), QPoint(w / 2, h - 4)}));
+    return pic;
+}
+
+QScrollArea *rowsArea(TNVPanel *panel, QWidget *rows)
+{
+    auto *area = new QScrollArea(panel);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidgetResizable(false);
+    area->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    area->setWidget(rows);
+    area->setGeometry(panel->rect());
+    return area;
+}
+
+void fitRows(QScrollArea *area, QWidget *rows, int height)
+{
+    area->setGeometry(area->parentWidget()->rect());
+    const int bar = height > area->height() ? area->verticalScrollBar()->sizeHint().width() : 0;
+    rows->resize(area->width() - bar, std::max(height, area->height()));
+}
+
+} // namespace
+
+TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
+    : QWidget(parent), fondo(new TNVPanel(this)), htmTexto(new html::THtmlView(fondo)),
+      scroll(new QScrollBar(Qt::Vertical, fondo)), lblTitulo(new TNvLabel(fondo)), lblCapitulo(new TNvLabel(fondo)),
+      btnCapitulos(new TNVButton(fondo)), btnVerSubPartes(new TNVButton(fondo)), pnlOpciones(new TNVPanel(fondo)),
+      pnlSubOpciones(new TNVPanel(fondo)), flash(new TShockNorvaleFlash(fondo)),
+      btnImprimir(new QPushButton(QStringLiteral("Imprimir"), fondo)),
+      btnCopiar(new QPushButton(QStringLiteral("Copiar"), fondo)),
+      btnBuscar(new QPushButton(QStringLiteral("Buscar"), fondo)),
+      btnIndice(new QPushButton(QStringLiteral(u"Índice"), fondo)),
+      btnTodo(new QPushButton(QStringLiteral("Volver"), fondo)), transRoll(new WaterfallTransition(500, this)),
+      m_ctx(ctx), m_chapters(new QWidget), m_subParts(new QWidget)
+{
+    setObjectName(QStringLiteral("formOpcion2"));
+    fondo->setObjectName(QStringLiteral("fondo"));
+    fondo->BevelOuter = bvNone;
+    fondo->InteriorColor = QColor(40, 60, 110);
+
+    htmTexto->setObjectName(QStringLiteral("htmTexto"));
+    htmTexto->setGeometry(2, 50, 780, 449);
+    htmTexto->setDefaultBackground(QColor(192, 192, 192));
+    htmTexto->setDefaultFont(QStringLiteral("Arial"), 12);
+    htmTexto->setPreformattedFont(QStringLiteral("Courier New"));
+    htmTexto->setDefaultFontColor(Qt::black);
+    htmTexto->setMouseSelection(false);
+    htmTexto->setShowScrollBars(false);
+    htmTexto->setLinksUnderlined(false);
+    htmTexto->setCursor(Qt::PointingHandCursor);
+    if (!m_ctx.state.contentFolder.isEmpty() && paths::directoryExists(m_ctx.state.contentFolder))
+        htmTexto->setContentRoot(m_ctx.state.contentFolder);
+
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setGeometry(783, 58, 16, 431);
+    scroll->setRange(0, 100);
+    scroll->setValue(0);
+    scroll->setSingleStep(20);
+    scroll->setPageStep(50);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: rgb(200,214,236); width: 16px; border: 0; }"
+        "QScrollBar::handle:vertical { background: rgb(40,70,140); border-radius: 4px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo->setGeometry(312, 3, 489, 18);
+    lblTitulo->Transparent = true;
+    lblTitulo->FontColor = Qt::white;
+    lblTitulo->setFont(arial(13, true));
+    lblCapitulo->setObjectName(QStringLiteral("lblCapitulo"));
+    lblCapitulo->setGeometry(336, 22, 464, 18);
+    lblCapitulo->Frame = true;
+    lblCapitulo->FrameColor = Qt::blue;
+    lblCapitulo->Color = QColor(225, 234, 250);
+    lblCapitulo->FontColor = QColor(10, 30, 90);
+    lblCapitulo->setFont(arial(12, true));
+
+    for (auto [button, name, geometry] : {std::tuple{btnCapitulos, "btnCapitulos", QRect(290, 6, 15, 17)},
+                                          std::tuple{btnVerSubPartes, "btnVerSubPartes", QRect(314, 24, 15, 18)}}) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+        button->setBitmap(dropArrow(geometry.size()));
+    }
+    btnCapitulos->setToolTip(QStringLiteral(u"Capítulos"));
+    btnVerSubPartes->setToolTip(QStringLiteral("Apartados"));
+
+    for (auto [panel, name, geometry] : {std::tuple{pnlOpciones, "pnlOpciones", QRect(235, 24, 565, 380)},
+                                         std::tuple{pnlSubOpciones, "pnlSubOpciones", QRect(306, 42, 494, 351)}}) {
+        panel->setObjectName(QString::fromLatin1(name));
+        panel->setGeometry(geometry);
+        panel->InteriorColor = kSkyBlue;
+        panel->hide();
+    }
+    m_chapters->setObjectName(QStringLiteral("chapterRows"));
+    m_subParts->setObjectName(QStringLiteral("subPartRows"));
+    m_chapterScroll = rowsArea(pnlOpciones, m_chapters);
+    m_subPartScroll = rowsArea(pnlSubOpciones, m_subParts);
+    for (int i = 1; i <= 17; ++i)
+        chapterButton(i);
+    for (int k = 1; k <= 12; ++k)
+        subPartButton(k)->hide();
+    // The first chapter button's design values, used when the part lists no chapter.
+    btnOpc[0]->setProperty(kTag, 1);
+    btnOpc[0]->setProperty(kHint, QStringLiteral("01"));
+    fitRows(m_chapterScroll, m_chapters, chapterTop(17) + 20 + 8);
+    fitRows(m_subPartScroll, m_subParts, pnlSubOpciones->height());
+
+    flash->setObjectName(QStringLiteral("flash"));
+    flash->setGeometry(-3, 499, 803, 101);
+
+    const struct
+    {
+        QPushButton *button;
+        const char *name;
+        const char16_t *hint;
+    } hidden[] = {{btnImprimir, "btnImprimir", u"Imprimir el capítulo"},
+                  {btnCopiar, "btnCopiar", u"Copiar el texto seleccionado al portapapeles"},
+                  {btnBuscar, "btnBuscar", u"Buscar en el capítulo"},
+                  {btnIndice, "btnIndice", nullptr},
+                  {btnTodo, "btnTodo", nullptr}};
+    int top = 60;
+    for (const auto &h : hidden) {
+        h.button->setObjectName(QString::fromLatin1(h.name));
+        h.button->setGeometry(720, top, 75, 22);
+        top += 24;
+        if (h.hint)
+            h.button->setToolTip(QString::fromUtf16(h.hint));
+        h.button->hide();
+    }
+    transRoll->setObjectName(QStringLiteral("transRoll"));
+
+    connect(btnCapitulos, &TNVButton::clicked, this, &TformOpcion2::btnCapitulosClick);
+    connect(btnVerSubPartes, &TNVButton::clicked, this, &TformOpcion2::btnVerSubPartesClick);
+    connect(btnImprimir, &QPushButton::clicked, this, &TformOpcion2::btnImprimirClick);
+    connect(btnCopiar, &QPushButton::clicked, this, &TformOpcion2::btnCopiarClick);
+    connect(btnBuscar, &QPushButton::clicked, this, &TformOpcion2::btnBuscarClick);
+    connect(btnIndice, &QPushButton::clicked, this, &TformOpcion2::btnIndiceClick);
+    connect(btnTodo, &QPushButton::clicked, this, &TformOpcion2::btnVolverClick);
+    connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
+    connect(htmTexto, &html::THtmlView::progress, this, &TformOpcion2::htmTextoProgress);
+    // Scrolling the text by other means (the wheel, a found word brought into view, an anchor)
+    // moves the bar with it.
+    connect(htmTexto, &html::THtmlView::scrolled, this, [this](int pos, int max) {
+        const QSignalBlocker block(scroll);
+        scroll->setMaximum(max);
+        scroll->setValue(pos);
+    });
+    connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformOpcion2::flashFSCommand);
+    // Every link is left to the view: other sub-parts and anchors are followed inside it.
+    htmTexto->onHotSpotClick = [](const QString &, const QString &) { return false; };
+
+    shellOpen = &ShellOpen;
+    mostrarMensaje = [](const QString &message) { MostrarMensaje(message); };
+    dlgprint = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setFromTo(minPage, maxPage);
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setMinMax(minPage, maxPage);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
+        if (dialog.exec() != QDialog::Accepted)
+            return nullptr;
+        return printer;
+    };
+    FormCreate();
+}
+
+TformOpcion2::~TformOpcion2()
+{
+    // The conf.ini closes with the screen; the search dialog forgets a screen that is gone.
+    if (TdlgBuscardentro *dialog = searchDialog(); dialog && dialog->searchOwner == this) {
+        dialog->onSearch = nullptr;
+        dialog->searchOwner = nullptr;
+        dialog->hide();
+    }
+    if (m_jobs > 0) {
+        if (QWidget *notice = m_ctx.printingNotice ? m_ctx.printingNotice() : nullptr)
+            notice->hide();
+    }
+}
+
+TNVButton *TformOpcion2::chapterButton(int i)
+{
+    while (btnOpc.size() < i) {
+        const int n = int(btnOpc.size()) + 1;
+        auto *b = textButton(m_chapters, QStringLiteral("btnOpc%1").arg(n), QRect(10, chapterTop(n), 549, 20), 13);
+        connect(b, &TNVButton::clicked, this, [this, b] { btnOpc1Click(b); });
+        btnOpc << b;
+    }
+    return btnOpc[i - 1];
+}
+
+TNVButton *TformOpcion2::subPartButton(int k)
+{
+    while (btnSubOpc.size() < k) {
+        const int n = int(btnSubOpc.size()) + 1;
+        auto *b = textButton(m_subParts, QStringLiteral("btnSubOpc%1").arg(n),
+                             QRect(3, kSubTop + 28 * (n - 1), 486, kSubHeight), 12);
+        b->hide();
+        connect(b, &TNVButton::clicked, this, [this, b] { btnSubOpc1Click(b); });
+        btnSubOpc << b;
+    }
+    return btnSubOpc[k - 1];
+}
+
+TdlgBuscardentro *TformOpcion2::searchDialog() const
+{
+    return m_ctx.searchDialog ? m_ctx.searchDialog() : nullptr;
+}
+
+int TformOpcion2::tag(const TNVButton *button)
+{
+    return button->property(kTag).toInt();
+}
+
+QString TformOpcion2::hint(const TNVButton *button)
+{
+    return button->property(kHint).toString();
+}
+
+void TformOpcion2::FormCreate()
+{
+    fondo->setGeometry(0, 0, 800, 600);
+    resize(fondo->size());
+    const QString folder = m_ctx.state.contentFolder;
+    const QString part = m_ctx.state.partKey;
+    // Without its picture the screen keeps its colour.
+    const QString background = folder + QStringLiteral("DAT\\MAN\\PMANUAL") + part + QStringLiteral(".BMP");
+    if (paths::fileExists(background))
+        fondo->setBackground(QPixmap(paths::resolve(background)));
+    if (TdlgBuscardentro *dialog = searchDialog()) {
+        dialog->onSearch = [this](const QString &text, bool matchCase) { BuscarTexto(text, matchCase); };
+        dialog->searchOwner = this;
+    }
+    const int height = flash->height();
+    flash->setMenu(false);
+    flash->setMovie(folder + QStringLiteral("dat\\man\\menu") + part + QStringLiteral(".swf"));
+    flash->resize(flash->width(), height);
+    m_conf = std::make_unique<IniFile>(folder + QStringLiteral("DAT\\MAN\\conf.ini"));
+}
+
+void TformOpcion2::AbrirParte(const QString &parte)
+{
+    for (TNVButton *b : std::as_const(btnOpc))
+        b->hide();
+    const auto entries = m_conf->readSectionValues(parte);
+    int i = 0;
+    for (const auto &[key, value] : entries) {
+        TNVButton *b = chapterButton(++i);
+        b->setCaption(NthWord(1, value, kHash));
+        b->setProperty(kHint, NthWord(2, value, kHash));
+        b->setProperty(kTag, i);
+        if (i == m_ctx.state.chapter) {
+            lblTitulo->Caption = b->Caption();
+            lblTitulo->update();
+        }
+        b->show();
+    }
+    fitRows(m_chapterScroll, m_chapters, std::max(chapterTop(17), chapterTop(std::max(i, 1))) + 20 + 8);
+}
+
+void TformOpcion2::btnOpc1Click(TNVButton *sender)
+{
+    m_ctx.state.chapter = tag(sender);
+    lblTitulo->Caption = sender->Caption();
+    lblTitulo->update();
+    CargarSubOpciones(hint(sender), 1);
+    pnlOpciones->hide();
+}
+
+void TformOpcion2::CargarSubOpciones(const QString &seccion, int elegida)
+{
+    const QString section = DeleteChars(seccion, CharSet{'[', ']'});
+    m_ctx.state.section = section;
+    const auto entries = m_conf->readSectionValues(section);
+    int k = 0;
+    for (const auto &[key, value] : entries) {
+        TNVButton *b = subPartButton(++k);
+        b->setCaption(NthWord(1, value, kHash));
+        b->setProperty(kHint, NthWord(2, value, kHash));
+        b->setProperty(kTag, k);
+        if (k == elegida)
+            btnSubOpc1Click(b);
+        b->show();
+    }
+    const int n = k;
+    // Rows left from a longer list would peek out under the last one.
+    for (int rest = n; rest < int(btnSubOpc.size()) && n > 0; ++rest)
+        btnSubOpc[rest]->hide();
+    if (n > 0) {
+        // n rows of a button and two pixels, below the first button's top; beyond the command
+        // strip the panel stops growing and its rows scroll.
+        const int rows = n * (kSubHeight + 2) + kSubTop;
+        pnlSubOpciones->resize(pnlSubOpciones->width(), std::min(rows, kStripTop - kSubPanelTop));
+        fitRows(m_subPartScroll, m_subParts, rows);
+    }
+    btnVerSubPartes->setVisible(n > 1);
+}
+
+QString TformOpcion2::chapterFolder() const
+{
+    return m_ctx.state.contentFolder + QStringLiteral("DAT\\MAN\\") + m_ctx.state.partKey + u'\\' +
+           QStringLiteral("%1").arg(m_ctx.state.chapter, 2, 10, QLatin1Char('0')) + u'\\';
+}
+
+void TformOpcion2::btnSubOpc1Click(TNVButton *sender)
+{
+    lblCapitulo->Caption = sender->Caption();
+    lblCapitulo->update();
+    const QString path = chapterFolder() + hint(sender);
+    bool loaded = false;
+    if (paths::fileExists(path)) {
+        try {
+            htmTexto->LoadFromFile(path);
+            loaded = true;
+        } catch (const Error &) {
+            // A folder or an unreadable file: shown as the path, like a missing one.
+        }
+    }
+    if (!loaded)
+        htmTexto->LoadFromString(path.toHtmlEscaped());
+    pnlSubOpciones->hide();
+}
+
+void TformOpcion2::togglePanel(TNVPanel *panel)
+{
+    if (panel->isVisible()) {
+        panel->hide();
+        return;
+    }
+    if (panel == pnlOpciones)
+        pnlSubOpciones->hide();
+    TransitionScope scope(*transRoll, fondo, panel->geometry());
+    panel->show();
+    panel->raise();
+    scope.execute();
+}
+
+void TformOpcion2::btnCapitulosClick()
+{
+    togglePanel(pnlOpciones);
+}
+
+void TformOpcion2::btnVerSubPartesClick()
+{
+    togglePanel(pnlSubOpciones);
+}
+
+void TformOpcion2::btnImprimirClick()
+{
+    const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
+    if (!printer)
+        return;
+    html::THtmlView::PrintOptions options;
+    if (printer->printRange() == QPrinter::PageRange) {
+        options.fromPage = printer->fromPage();
+        options.toPage = printer->toPage();
+    }
+    options.copies = std::max(1, printer->copyCount());
+    printer->setCopyCount(1); // each copy is its own job
+    options.marginsCm = QMarginsF(2, 4, 2, 3);
+    const QString caption = lblCapitulo->Caption;
+    options.header = [caption](QPainter &p, int, int w, int h) {
+        p.setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+        p.setBackgroundMode(Qt::TransparentMode);
+        p.drawText(QRect(QPoint(50, 40), QPoint(w, h)), Qt::AlignLeft | Qt::TextWordWrap, caption);
+    };
+    options.footer = [](QPainter &p, int page, int w, int) {
+        p.setFont(QFont(QStringLiteral("Arial"), 8));
+        p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral(u"Página ") + QString::number(page));
+    };
+    QWidget *notice = m_ctx.printingNotice ? m_ctx.printingNotice() : nullptr;
+    if (m_jobs++ == 0 && notice)
+        notice->show();
+    QPointer<TformOpcion2> self(this);
+    htmTexto->Print(std::make_shared<html::PrinterSink>(printer), options, [self, notice = QPointer<QWidget>(notice)](int pages) {
+        if (!self)
+            return;
+        if (--self->m_jobs == 0 && notice)
+            notice->hide();
+        if (self->onPrinted)
+            self->onPrinted(pages);
+    });
+}
+
+void TformOpcion2::btnBuscarClick()
+{
+    htmTexto->ResetCaret();
+    if (TdlgBuscardentro *dialog = searchDialog()) {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        dialog->edtTitulo->setFocus();
+    }
+}
+
+void TformOpcion2::BuscarTexto(const QString &texto, bool mayusculas)
+{
+    QPointer<TformOpcion2> self(this);
+    auto answered = [self, texto](bool found) {
+        if (!self)
+            return;
+        if (!found) {
+            self->htmTexto->ResetCaret();
+            if (self->mostrarMensaje)
+                self->mostrarMensaje(QStringLiteral(u"No existen más \"") + texto + u'"');
+        }
+        if (self->onSearched)
+            self->onSearched(found);
+    };
+    if (texto.isEmpty()) {
+        answered(false); // nothing to look for is never found
+        return;
+    }
+    htmTexto->FindNext(texto, mayusculas, answered);
+}
+
+void TformOpcion2::btnIndiceClick()
+{
+    const QString file = m_ctx.state.contentFolder + QStringLiteral("DAT\\MAN\\") + m_ctx.state.partKey +
+                         QStringLiteral("\\INDICE.HTML");
+    if (!m_ctx.commands.MostrarTextoHtml)
+        return;
+    try {
+        m_ctx.commands.MostrarTextoHtml(QStringLiteral("Indice General"), file);
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+    }
+}
+
+void TformOpcion2::AbrirDocumento()
+{
+    if (shellOpen)
+        shellOpen(m_ctx.state.contentFolder + QStringLiteral("DAT\\MAN\\") + m_ctx.state.partKey + QStringLiteral(".doc"));
+}
+
+void TformOpcion2::btnCopiarClick()
+{
+    htmTexto->CopyToClipboard();
+}
+
+void TformOpcion2::btnVolverClick()
+{
+    m_ctx.ProgramarPantalla(true, 1, 2);
+}
+
+void TformOpcion2::flashFSCommand(const QString &command, const QString &args)
+{
+    runSharedCommand(m_ctx, command, args);
+    const auto is = [&](const char *name) { return command.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("WORD"))
+        AbrirDocumento();
+    else if (is("IMPRIMIR"))
+        btnImprimirClick();
+    else if (is("BUSCAR"))
+        btnBuscarClick();
+    else if (is("INDICE"))
+        btnIndiceClick();
+}
+
+void TformOpcion2::scrollChange(int position)
+{
+    htmTexto->setVScrollBarPosition(position);
+}
+
+void TformOpcion2::htmTextoProgress(int percent)
+{
+    if (percent < 100)
+        return;
+    const QSignalBlocker block(scroll);
+    scroll->setMaximum(htmTexto->VScrollBarRange());
+    scroll->setValue(htmTexto->VScrollBarPosition());
+}
+
+} // namespace nv::player

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "player/shell/screens.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QPushButton;
+class QScrollArea;
+class QScrollBar;
+
+namespace nv {
+class IniFile;
+class TNvLabel;
+class WaterfallTransition;
+namespace html {
+class THtmlView;
+}
+} // namespace nv
+
+namespace nv::player {
+
+class TdlgBuscardentro;
+
+// The chapter viewer: one part of the book, its chapters and their sub-parts on two drop-down
+// panels, the sub-part's HTML text with one skinned scroll bar, the command strip movie.
+class TformOpcion2 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TformOpcion2)
+
+public:
+    TformOpcion2(QWidget *parent, ScreenContext &ctx);
+    ~TformOpcion2() override;
+
+    TNVPanel *fondo;
+    html::THtmlView *htmTexto;
+    QScrollBar *scroll;
+    TNvLabel *lblTitulo;
+    TNvLabel *lblCapitulo;
+    TNVButton *btnCapitulos;
+    TNVButton *btnVerSubPartes;
+    TNVPanel *pnlOpciones;
+    TNVPanel *pnlSubOpciones;
+    // btnOpc1.. and btnSubOpc1..: 17 and 12 by design, more when a list is longer.
+    QList<TNVButton *> btnOpc;
+    QList<TNVButton *> btnSubOpc;
+    TShockNorvaleFlash *flash;
+    QPushButton *btnImprimir;
+    QPushButton *btnCopiar;
+    QPushButton *btnBuscar;
+    QPushButton *btnIndice;
+    QPushButton *btnTodo;
+    WaterfallTransition *transRoll;
+
+    // The print dialog for pages min..max: a configured printer (range, copies) or null.
+    std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgprint;
+    // The desktop's "open" action on a file. Tests replace it.
+    std::function<bool(const QString &path)> shellOpen;
+    // The message dialog. Tests replace it.
+    std::function<void(const QString &message)> mostrarMensaje;
+    // Called when a print job has finished (pages per copy), for callers that wait.
+    std::function<void(int pages)> onPrinted;
+    // Called when a search has been answered (found or not), for callers that wait.
+    std::function<void(bool found)> onSearched;
+
+    void FormCreate();
+    void AbrirParte(const QString &parte);
+    void btnOpc1Click(TNVButton *sender);
+    void CargarSubOpciones(const QString &seccion, int elegida);
+    void btnSubOpc1Click(TNVButton *sender);
+    void btnCapitulosClick();
+    void btnVerSubPartesClick();
+    void btnImprimirClick();
+    void btnBuscarClick();
+    void btnIndiceClick();
+    void btnCopiarClick();
+    void btnVolverClick();
+    void AbrirDocumento();
+    void BuscarTexto(const QString &texto, bool mayusculas);
+    void flashFSCommand(const QString &command, const QString &args);
+    void scrollChange(int position);
+    void htmTextoProgress(int percent);
+
+    // A button's design values: its tag (place) and hint (section or file name).
+    static int tag(const TNVButton *button);
+    static QString hint(const TNVButton *button);
+    // The chapter's folder as the part and chapter number name it.
+    QString chapterFolder() const;
+
+private:
+    TNVButton *chapterButton(int i);
+    TNVButton *subPartButton(int k);
+    void togglePanel(TNVPanel *panel);
+    TdlgBuscardentro *searchDialog() const;
+
+    ScreenContext &m_ctx;
+    std::unique_ptr<IniFile> m_conf;
+    QWidget *m_chapters;  // the chapter panel's rows (scrolls when there are more than fit)
+    QWidget *m_subParts;  // the sub-part panel's rows
+    QScrollArea *m_chapterScroll;
+    QScrollArea *m_subPartScroll;
+    int m_jobs = 0;
+};
+
+} // namespace nv::player
