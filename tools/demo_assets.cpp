@@ -111,6 +111,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+bool writeManual(const QString &root); // demo_manual.cpp
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -153,6 +155,11 @@ int main(int argc, char **argv)
     }
     if (!music) {
         std::fprintf(stderr, "nv_demo_assets: cannot write the music\n");
+        return 1;
+    }
+
+    if (!writeManual(root)) {
+        std::fprintf(stderr, "nv_demo_assets: cannot write the book's parts\n");
         return 1;
     }
 

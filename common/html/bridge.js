@@ -48,6 +48,77 @@
         }
         return count;
     }
+    // The document's text in one string with where each text node starts, built on the first
+    // find and kept until the document changes: finding again is a string search, not a walk.
+    // The document is watched only while an index exists, so parsing a page costs nothing extra.
+    let textIndex = null;
+    const watcher = new MutationObserver(function () {
+        textIndex = null;
+        watcher.disconnect();
+    });
+    function buildIndex() {
+        watcher.observe(document, { childList: true, characterData: true, subtree: true });
+        const nodes = [], starts = [], parts = [];
+        let count = 0;
+        const walker = document.createTreeWalker(document.body || document.documentElement, NodeFilter.SHOW_TEXT, {
+            acceptNode: function (n) {
+                const p = n.parentNode ? n.parentNode.nodeName : '';
+                return p === 'SCRIPT' || p === 'STYLE' || p === 'NOSCRIPT' ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+            }
+        });
+        for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+            nodes.push(n);
+            starts.push(count);
+            parts.push(n.data);
+            count += n.data.length;
+        }
+        const text = parts.join('');
+        const lower = text.toLowerCase();
+        return { text: text, lower: lower.length === text.length ? lower : null, nodes: nodes, starts: starts };
+    }
+    // Built while the reader reads, so the first search does not wait for it.
+    window.addEventListener('load', function () {
+        (window.requestIdleCallback || window.setTimeout)(function () { if (!textIndex) textIndex = buildIndex(); });
+    });
+    function nodeAt(index, offset) {
+        // The last node starting at or before offset.
+        let lo = 0, hi = index.starts.length - 1;
+        while (lo < hi) {
+            const mid = (lo + hi + 1) >> 1;
+            if (index.starts[mid] <= offset) lo = mid; else hi = mid - 1;
+        }
+        return lo;
+    }
+    function findText(text, caseSensitive) {
+        if (!text) return { found: false };
+        if (!textIndex) textIndex = buildIndex();
+        const index = textIndex;
+        const needle = caseSensitive ? text : text.toLowerCase();
+        const hay = caseSensitive ? index.text : index.lower;
+        if (hay === null || needle.length !== text.length)
+            return { found: window.find(text, caseSensitive, false, false, false, true, false) };
+        // Forward from the caret: just after the start of what is selected.
+        let from = 0;
+        const sel = window.getSelection();
+        if (sel && sel.rangeCount > 0) {
+            const r = sel.getRangeAt(0);
+            const i = r.startContainer.nodeType === Node.TEXT_NODE ? index.nodes.indexOf(r.startContainer) : -1;
+            from = (i >= 0 ? index.starts[i] + r.startOffset : textOffset(r.startContainer, r.startOffset)) +
+                   (r.collapsed ? 0 : 1);
+        }
+        const at = hay.indexOf(needle, from);
+        if (at < 0) return { found: false };
+        const a = nodeAt(index, at), b = nodeAt(index, at + needle.length - 1);
+        const range = document.createRange();
+        range.setStart(index.nodes[a], at - index.starts[a]);
+        range.setEnd(index.nodes[b], at + needle.length - index.starts[b]);
+        sel.removeAllRanges();
+        sel.addRange(range);
+        const box = range.getBoundingClientRect();
+        if (box.top < 0 || box.bottom > window.innerHeight)
+            window.scrollTo(window.scrollX, window.scrollY + box.top - window.innerHeight / 2);
+        return { found: true, caret: at, length: needle.length };
+    }
     function selection() {
         const sel = window.getSelection();
         if (!sel || sel.rangeCount === 0) return { caret: 0, length: 0 };
@@ -58,11 +129,12 @@
         metrics: metrics,
         scrollTo: function (y) { window.scrollTo(0, y); return metrics(); },
         find: function (args) {
-            const found = window.find(args.text, args.caseSensitive, false, false, false, true, false);
-            const s = selection();
-            return { found: found, caret: s.caret, length: s.length, pos: metrics().pos };
+            const r = findText(args.text, args.caseSensitive);
+            const s = r.caret === undefined ? selection() : r;
+            return { found: r.found, caret: s.caret, length: s.length, pos: metrics().pos };
         },
         selection: selection,
+        indexed: function () { return textIndex !== null; },
         resetCaret: function () { const sel = window.getSelection(); if (sel) sel.removeAllRanges(); },
         // Off, the reader cannot select with the mouse; find still selects what it finds.
         setSelectable: function (on) { selectable = on; },

@@ -155,8 +155,10 @@ void THtmlView::applyStyle()
         css += QStringLiteral("html{color:%1}").arg(m_fontColor.name());
     if (!m_linksUnderlined)
         css += QStringLiteral("a{text-decoration:none}");
-    if (css.isEmpty())
-        return;
+    // Without mouse selection the only selection is a word found: it shows even when the view
+    // does not have the focus (the search dialog has it).
+    if (!m_selectable)
+        css += QStringLiteral("::selection{background:#ffd84a;color:#000}");
     // First in the head, so the document's own rules still win.
     m_page->runJavaScript(QStringLiteral("(function(){var s=document.getElementById('__nv_style');"
                                          "if(!s){s=document.createElement('style');s.id='__nv_style';"
@@ -180,6 +182,7 @@ void THtmlView::setLinksUnderlined(bool on)
 void THtmlView::setMouseSelection(bool on)
 {
     m_selectable = on;
+    applyStyle();
     runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(on ? u"true" : u"false"));
 }
 

@@ -73,7 +73,7 @@ public:
     void CopyToClipboard();
 
     // Prints pages from..to (1-based, clipped to the document) once per copy, each copy its own
-    // job; text stays text. The header and footer callbacks draw in device pixels; the header's
+    // job; text stays text. The header and footer callbacks draw in pixels of 1/96 inch; the header's
     // band is the top margin, the footer's the bottom one, its origin at the top of that margin.
     // Margins are in centimetres (left, top, right, bottom). `done` gets the number
     // of pages per copy (0 after an error, which the error box has shown). The sink is kept

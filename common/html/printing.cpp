@@ -21,6 +21,8 @@
 namespace nv::html {
 namespace {
 
+constexpr int kBandResolution = 96;
+
 QString cupsSubmit(const QString &queue, const QString &pdfFile, const QString &title)
 {
     const QByteArray name = queue.isEmpty() ? QByteArray(cupsGetDefault()) : queue.toLocal8Bit();
@@ -61,7 +63,9 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
-// One page of header and footer for each page taken, drawn at the body's page size.
+// One page of header and footer for each page taken, drawn at the body's page size. The bands
+// draw in pixels of 1/96 inch, as the document itself is laid out, whatever the printer's
+// resolution: a header at (50, 40) sits a little way in from the paper's corner on any printer.
 QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &marginPx, int from, int to,
                      const BandPainter &header, const BandPainter &footer)
 {
@@ -70,23 +74,26 @@ QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
-        writer.setResolution(resolution);
+        writer.setResolution(kBandResolution);
         writer.setPageLayout(QPageLayout(layout.pageSize(), layout.orientation(), QMarginsF()));
         QPainter painter(&writer);
         const int w = writer.width();
         const int h = writer.height();
+        const auto band = [resolution](int px) { return int(px * double(kBandResolution) / resolution); };
+        const int top = band(marginPx.top());
+        const int bottom = band(marginPx.bottom());
         for (int page = from; page <= to; ++page) {
             if (page != from)
                 writer.newPage();
             if (header) {
                 painter.save();
-                header(painter, page, w, marginPx.top());
+                header(painter, page, w, top);
                 painter.restore();
             }
             if (footer) {
                 painter.save();
-                painter.translate(0, h - marginPx.bottom());
-                footer(painter, page, w, marginPx.bottom());
+                painter.translate(0, h - bottom);
+                footer(painter, page, w, bottom);
                 painter.restore();
             }
         }

@@ -47,8 +47,9 @@ private:
     QString m_fileName;
 };
 
-// Header and footer painters: device pixels at the sink's resolution; the footer's origin is the
-// top of the bottom margin. `margin` is the height of the band they draw in.
+// Header and footer painters: pixels of 1/96 inch (the document's own unit) on the whole page;
+// the footer's origin is the top of the bottom margin. `margin` is the height of the band they
+// draw in, `pageWidth` the paper's width, both in those pixels.
 using BandPainter = std::function<void(QPainter &, int page, int pageWidth, int margin)>;
 
 // Takes pages from..to (1-based, clipped to the document) of a PDF whose pages have the layout

@@ -66,12 +66,14 @@ TNVButton *textButton(QWidget *parent, const QString &name, QRect geometry, int 
     return b;
 }
 
-// A small down-pointing arrow for the panel buttons.
+// A small down-pointing arrow on a light plate for the panel buttons.
 QPixmap dropArrow(QSize size)
 {
     QPixmap pic(size);
-    pic.fill(QColor(255, 0, 255));
+    pic.fill(QColor(225, 234, 250));
     QPainter p(&pic);
+    p.setPen(QColor(20, 60, 140));
+    p.drawRect(QRect(QPoint(0, 0), size - QSize(1, 1)));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(20, 60, 140));
     const int w = size.width(), h = size.height();
@@ -86,9 +88,10 @@ QScrollArea *rowsArea(TNVPanel *panel, QWidget *rows)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setWidgetResizable(false);
+    area->setWidget(rows);
+    // The panel's colour shows through (setWidget turns the rows' fill on).
     area->viewport()->setAutoFillBackground(false);
     rows->setAutoFillBackground(false);
-    area->setWidget(rows);
     area->setGeometry(panel->rect());
     return area;
 }

@@ -72,7 +72,7 @@ struct Book
         for (int i = 0; i < 60; ++i)
             text += "<p>L\xEDnea " + QByteArray::number(i) + " del esqueleto.</p>";
         tree.write(QStringLiteral("DAT/MAN/P1/01/esqueleto.htm"),
-                   page("<h1>Esqueleto</h1><p>El f\xE9mur es un hueso.</p>" + text +
+                   page("<h1>Esqueleto</h1><p>El <b>f\xE9mur</b> es un hueso.</p><script>var hueso = 1;</script>" + text +
                         "<p>Otro hueso: la tibia.</p><a id='sig' href='../02/m3.htm'>M3</a>"));
         for (int k = 1; k <= 5; ++k)
             tree.write(QStringLiteral("DAT/MAN/P1/02/m%1.htm").arg(k), page("<p>Texto M" + QByteArray::number(k) + "</p>"));
@@ -314,8 +314,10 @@ TEST(Chapters, SearchFindsEachOccurrenceThenStartsAgain)
     EXPECT_TRUE(press(QStringLiteral("hueso")));
     EXPECT_EQ(w->htmTexto->CaretPos(), first);
 
-    // Match case and the empty text.
+    // Match case, words across an element's edge (never inside a script), and the empty text.
     w->btnBuscarClick();
+    EXPECT_TRUE(press(QStringLiteral(u"FÉMUR ES")));
+    EXPECT_EQ(w->htmTexto->SelLength(), 8);
     EXPECT_FALSE(press(QStringLiteral("HUESO"), true));
     EXPECT_TRUE(press(QStringLiteral("HUESO"), false));
     EXPECT_FALSE(press(QString()));
