@@ -72,9 +72,10 @@
             parts.push(n.data);
             count += n.data.length;
         }
-        const text = parts.join('');
-        const lower = text.toLowerCase();
-        return { text: text, lower: lower.length === text.length ? lower : null, nodes: nodes, starts: starts };
+        // Every kind of blank as one plain space, position for position, so a search for words
+        // matches them however the page's source spaces or breaks them.
+        const text = parts.join('').replace(/[\s\u00a0]/g, ' ');
+        return { text: text, nodes: nodes, starts: starts };
     }
     // Built while the reader reads, so the first search does not wait for it.
     window.addEventListener('load', function () {
@@ -90,24 +91,26 @@
         return lo;
     }
     function findText(text, caseSensitive) {
-        if (!text) return { found: false };
+        if (!text || !text.trim()) return { found: false };
         if (!textIndex) textIndex = buildIndex();
         const index = textIndex;
-        const needle = caseSensitive ? text : text.toLowerCase();
-        const hay = caseSensitive ? index.text : index.lower;
-        if (hay === null || needle.length !== text.length)
-            return { found: window.find(text, caseSensitive, false, false, false, true, false) };
-        // Forward from the caret: just after the start of what is selected.
+        // Forward from the caret: after what is selected.
         let from = 0;
         const sel = window.getSelection();
         if (sel && sel.rangeCount > 0) {
             const r = sel.getRangeAt(0);
-            const i = r.startContainer.nodeType === Node.TEXT_NODE ? index.nodes.indexOf(r.startContainer) : -1;
-            from = (i >= 0 ? index.starts[i] + r.startOffset : textOffset(r.startContainer, r.startOffset)) +
-                   (r.collapsed ? 0 : 1);
+            const i = r.endContainer.nodeType === Node.TEXT_NODE ? index.nodes.indexOf(r.endContainer) : -1;
+            from = i >= 0 ? index.starts[i] + r.endOffset : textOffset(r.endContainer, r.endOffset);
         }
-        const at = hay.indexOf(needle, from);
-        if (at < 0) return { found: false };
+        const words = text.trim().split(/[\s\u00a0]+/).map(function (w) {
+            return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+        });
+        const pattern = new RegExp(words.join(' +'), caseSensitive ? 'g' : 'gi');
+        pattern.lastIndex = from;
+        const match = pattern.exec(index.text);
+        if (!match) return { found: false };
+        const at = match.index;
+        const needle = match[0];
         const a = nodeAt(index, at), b = nodeAt(index, at + needle.length - 1);
         const range = document.createRange();
         range.setStart(index.nodes[a], at - index.starts[a]);

@@ -83,7 +83,18 @@ THtmlView::THtmlView(QWidget *parent)
     });
 }
 
-THtmlView::~THtmlView() = default;
+THtmlView::~THtmlView()
+{
+    // The engine answers pending scripts and prints (with nothing) while its page goes; by then
+    // nobody is listening.
+    m_closing = true;
+    m_page->disconnect(this);
+    delete m_view;
+    m_view = nullptr;
+    m_page = nullptr;
+    for (const QString &name : std::as_const(m_memoryFiles))
+        ContentProfile::shared().scheme().removeMemoryFile(m_rootName, name);
+}
 
 void THtmlView::setContentRoot(const QString &folder)
 {
@@ -112,6 +123,12 @@ void THtmlView::LoadFromString(const QString &html)
         setContentRoot(QDir::currentPath());
     const QString name = QStringLiteral("__memory/%1.htm").arg(++counter);
     ContentProfile::shared().scheme().setMemoryFile(m_rootName, name, codepage::toAnsiHtml(html));
+    // A few stay for going back; older ones go.
+    m_memoryFiles.push_back(name);
+    if (m_memoryFiles.size() > 4) {
+        ContentProfile::shared().scheme().removeMemoryFile(m_rootName, m_memoryFiles.front());
+        m_memoryFiles.pop_front();
+    }
     m_page->load(contentUrl(m_rootName, name));
 }
 
@@ -155,6 +172,8 @@ void THtmlView::applyStyle()
         css += QStringLiteral("html{color:%1}").arg(m_fontColor.name());
     if (!m_linksUnderlined)
         css += QStringLiteral("a{text-decoration:none}");
+    if (m_handCursor)
+        css += QStringLiteral("html{cursor:pointer}");
     // Without mouse selection the only selection is a word found: it shows even when the view
     // does not have the focus (the search dialog has it).
     if (!m_selectable)
@@ -171,6 +190,12 @@ void THtmlView::applyStyle()
 void THtmlView::setPreformattedFont(const QString &family)
 {
     m_page->settings()->setFontFamily(QWebEngineSettings::FixedFont, family);
+}
+
+void THtmlView::setHandCursor(bool on)
+{
+    m_handCursor = on;
+    applyStyle();
 }
 
 void THtmlView::setLinksUnderlined(bool on)
@@ -195,7 +220,10 @@ void THtmlView::runHelper(const QString &call, std::function<void(const QVariant
 {
     const QString code = QStringLiteral("(window.__nv ? %1 : null)").arg(call);
     if (then)
-        m_page->runJavaScript(code, QWebEngineScript::ApplicationWorld, std::move(then));
+        m_page->runJavaScript(code, QWebEngineScript::ApplicationWorld, [this, then = std::move(then)](const QVariant &v) {
+            if (!m_closing)
+                then(v);
+        });
     else
         m_page->runJavaScript(code, QWebEngineScript::ApplicationWorld);
 }
@@ -339,7 +367,7 @@ void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &
     QPointer<THtmlView> self(this);
     m_page->printToPdf(
         [self, sink, options, layout, marginPx, done](const QByteArray &pdf) {
-            if (!self)
+            if (!self || self->m_closing)
                 return;
             int pages = 0;
             try {

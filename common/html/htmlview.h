@@ -58,6 +58,8 @@ public:
     void setMouseSelection(bool on);
     void setShowScrollBars(bool on);
     void setLinksUnderlined(bool on);
+    // The hand over the whole page, not only over links.
+    void setHandCursor(bool on);
 
     // Layout: progress(100) when a document (or a jump within it) has been laid out.
     int VScrollBarPosition() const { return m_position; }
@@ -124,6 +126,9 @@ private:
     bool m_evaluating = false;
     QColor m_fontColor;
     bool m_linksUnderlined = true;
+    bool m_handCursor = false;
+    bool m_closing = false;
+    std::deque<QString> m_memoryFiles;
     std::deque<std::function<void()>> m_printQueue;
     bool m_printing = false;
 };

@@ -131,7 +131,7 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     htmTexto->setMouseSelection(false);
     htmTexto->setShowScrollBars(false);
     htmTexto->setLinksUnderlined(false);
-    htmTexto->setCursor(Qt::PointingHandCursor);
+    htmTexto->setHandCursor(true);
     if (!m_ctx.state.contentFolder.isEmpty() && paths::directoryExists(m_ctx.state.contentFolder))
         htmTexto->setContentRoot(m_ctx.state.contentFolder);
 

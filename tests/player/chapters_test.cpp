@@ -72,7 +72,7 @@ struct Book
         for (int i = 0; i < 60; ++i)
             text += "<p>L\xEDnea " + QByteArray::number(i) + " del esqueleto.</p>";
         tree.write(QStringLiteral("DAT/MAN/P1/01/esqueleto.htm"),
-                   page("<h1>Esqueleto</h1><p>El <b>f\xE9mur</b> es un hueso.</p><script>var hueso = 1;</script>" + text +
+                   page("<h1>Esqueleto</h1><p>El <b>f\xE9mur</b> es un hueso.</p><script>var hueso = 1;</script><p>la   cabeza\n del&nbsp;f\xE9mur</p>" + text +
                         "<p>Otro hueso: la tibia.</p><a id='sig' href='../02/m3.htm'>M3</a>"));
         for (int k = 1; k <= 5; ++k)
             tree.write(QStringLiteral("DAT/MAN/P1/02/m%1.htm").arg(k), page("<p>Texto M" + QByteArray::number(k) + "</p>"));
@@ -318,12 +318,16 @@ TEST(Chapters, SearchFindsEachOccurrenceThenStartsAgain)
     w->btnBuscarClick();
     EXPECT_TRUE(press(QStringLiteral(u"FÉMUR ES")));
     EXPECT_EQ(w->htmTexto->SelLength(), 8);
+    EXPECT_TRUE(press(QStringLiteral(u"cabeza del fémur"))); // however the source spaces it
+    EXPECT_EQ(w->htmTexto->SelLength(), 17); // as the source has it: a line break, a space, a hard space
     EXPECT_FALSE(press(QStringLiteral("HUESO"), true));
     EXPECT_TRUE(press(QStringLiteral("HUESO"), false));
     EXPECT_FALSE(press(QString()));
     EXPECT_EQ(messages.back(), QStringLiteral(u"No existen más \"\""));
 
-    // A screen that goes withdraws itself from the dialog and hides it.
+    // A screen that goes while a search is under way withdraws itself from the dialog and hides
+    // it; the search's answer reaches nobody.
+    w->BuscarTexto(QStringLiteral("hueso"), false);
     w.reset();
     EXPECT_FALSE(book.search.isVisible());
     EXPECT_FALSE(book.search.onSearch);
@@ -398,6 +402,10 @@ TEST(Chapters, PrintsTheRangeAndCopiesWithHeaderAndFooter)
     EXPECT_TRUE(notice.isVisible());
     ASSERT_TRUE(nv::test::waitUntil([&] { return printed >= 0; }, 30000));
     EXPECT_EQ(printed, 2);
+    EXPECT_FALSE(notice.isVisible());
+    // Leaving the screen while a job is under way abandons it quietly.
+    w->btnImprimirClick();
+    w.reset();
     EXPECT_FALSE(notice.isVisible());
     for (const char *name : {"capitulo.pdf", "capitulo-2.pdf"}) {
         QPdfDocument pdf;
