@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineHistory>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -47,6 +48,7 @@ private:
 namespace {
 
 int g_views = 0;
+int g_abandoned = 0; // pages of closed views still printing
 
 QString json(const QVariant &v)
 {
@@ -83,12 +85,24 @@ THtmlView::THtmlView(QWidget *parent)
     });
 }
 
+int THtmlView::abandonedPrints()
+{
+    return g_abandoned;
+}
+
 THtmlView::~THtmlView()
 {
     // The engine answers pending scripts and prints (with nothing) while its page goes; by then
     // nobody is listening.
     m_closing = true;
     m_page->disconnect(this);
+    // The engine cannot lose a page in the middle of a print: that page stays until the print
+    // answers, and then goes.
+    if (m_printing) {
+        m_page->setParent(nullptr);
+        ++g_abandoned;
+        connect(m_page, &QObject::destroyed, m_page, [] { --g_abandoned; });
+    }
     delete m_view;
     m_view = nullptr;
     m_page = nullptr;
@@ -365,10 +379,14 @@ void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &
     const QMargins marginPx(px(options.marginsCm.left()), px(options.marginsCm.top()),
                             px(options.marginsCm.right()), px(options.marginsCm.bottom()));
     QPointer<THtmlView> self(this);
+    QPointer<QWebEnginePage> printing(m_page);
     m_page->printToPdf(
-        [self, sink, options, layout, marginPx, done](const QByteArray &pdf) {
-            if (!self || self->m_closing)
+        [self, printing, sink, options, layout, marginPx, done](const QByteArray &pdf) {
+            if (!self || self->m_closing) {
+                if (printing)
+                    printing->deleteLater();
                 return;
+            }
             int pages = 0;
             try {
                 const QByteArray printed =

@@ -91,6 +91,8 @@ public:
     };
     void Print(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
                std::function<void(int pages)> done);
+    // Pages of views closed during a print, kept until the engine has finished with them.
+    static int abandonedPrints();
 
     // Runs `script` in the helper's world and waits for the result, at most `timeoutMs`;
     // the one place that waits, guarded against being re-entered.

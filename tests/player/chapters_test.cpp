@@ -407,6 +407,7 @@ TEST(Chapters, PrintsTheRangeAndCopiesWithHeaderAndFooter)
     w->btnImprimirClick();
     w.reset();
     EXPECT_FALSE(notice.isVisible());
+    EXPECT_TRUE(nv::test::waitUntil([] { return html::THtmlView::abandonedPrints() == 0; }, 30000));
     for (const char *name : {"capitulo.pdf", "capitulo-2.pdf"}) {
         QPdfDocument pdf;
         ASSERT_EQ(pdf.load(book.tree.path(QString::fromLatin1(name))), QPdfDocument::Error::None) << name;
