@@ -9,6 +9,7 @@
 #include "player/shell/chapters.h"
 #include "player/shell/content.h"
 #include "player/shell/flashmovie.h"
+#include "player/shell/gallery.h"
 #include "player/shell/jukebox.h"
 #include "player/shell/slides.h"
 #include "player/viewers/dialogs.h"
@@ -175,11 +176,20 @@ void T_principal::MostrarPantalla(int code)
         _contenedor->ShowForm(slides, m_transPantalla.get());
         break;
     }
+    case 5:
+        // Without its topic or picture list the gallery cannot be built: the error box, and the
+        // current screen stays.
+        try {
+            _contenedor->ShowForm(_contenedor->CreateForm<TformGaleria>(m_screens), m_transPantalla.get());
+        } catch (const Error &e) {
+            showErrorBox(e.message());
+        }
+        break;
     case 6:
         _contenedor->ShowForm(_contenedor->CreateForm<TformSalir>(m_screens), m_transPantalla.get());
         break;
     default:
-        // 5 is the gallery, which this player does not have yet; 1 and anything else mean nothing.
+        // 1 and anything else mean nothing.
         break;
     }
 }

@@ -1,0 +1,533 @@
+#include "player/shell/gallery.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/paths.h"
+#include "common/text/codepage.h"
+#include "common/text/words.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/pictures.h"
+#include "common/widgets/transitions.h"
+#include "player/shell/flashmovie.h"
+#include "player/viewers/showimage.h"
+#include "player/viewers/virtuallist.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace nv::player {
+namespace {
+
+const char *const kTag = "tag";
+const char *const kHint = "hint";
+const CharSet kHash{'#'};
+const CharSet kTab{'\t'};
+const CharSet kAt{'@'};
+constexpr int kColumns[4] = {260, 390, 520, 650};
+constexpr int kRows[3] = {90, 220, 350};
+
+// A text file as its lines (Windows-1252; CR LF or LF; no line for a final line break).
+QStringList readLines(const QString &path)
+{
+    QFile f(paths::resolve(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("No se encuentra el archivo %1").arg(path));
+    QString text = codepage::fromAnsi(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Upper case for the letters a to z only, as the topic codes and the search compare.
+QString upperAZ(QString s)
+{
+    for (QChar &c : s)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return s;
+}
+
+// Spaces and control characters off both ends.
+QString trimmed(const QString &s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s.at(a).unicode() <= 32)
+        ++a;
+    while (b > a && s.at(b - 1).unicode() <= 32)
+        --b;
+    return s.mid(a, b - a);
+}
+
+QString termOf(const QString &line)
+{
+    return trimmed(NthWordL(1, NthWordL(2, line, kHash), kAt));
+}
+
+// The topic list's items: simple HTML in one line, white on the list's blue.
+class MarkupDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        if (option.state & QStyle::State_Selected)
+            p->fillRect(option.rect, QColor(40, 60, 150));
+        QTextDocument doc;
+        doc.setDefaultFont(option.font);
+        doc.setDocumentMargin(0);
+        doc.setDefaultStyleSheet(QStringLiteral("body { color: white; }"));
+        doc.setHtml(QStringLiteral("<body>") + index.data().toString() + QStringLiteral("</body>"));
+        p->translate(option.rect.topLeft() + QPoint(2, 0));
+        p->setClipRect(QRect(QPoint(0, 0), option.rect.size()));
+        doc.drawContents(p);
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), 16);
+    }
+};
+
+TNVButton *pictureButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setCaption(text);
+    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+    b->setBitmap(platePicture(text, geometry.size(), QColor(40, 60, 150), Qt::white));
+    b->setDownBitmap(platePicture(text, geometry.size(), QColor(15, 25, 80), Qt::white));
+    return b;
+}
+
+// The term's window: the term, its definition and its picture.
+void showDefinition(QWidget *parent, const QString &term, const QString &definition, const QString &picture)
+{
+    QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setObjectName(QStringLiteral("dlgDefinicion"));
+    dialog.setWindowTitle(Application::title());
+    dialog.setStyleSheet(QStringLiteral("QDialog { background: rgb(126,156,253); border: 2px solid navy; }"
+                                        "QLabel { color: white; }"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *title = new QLabel(term, &dialog);
+    QFont f(QStringLiteral("Verdana"));
+    f.setPixelSize(18);
+    f.setBold(true);
+    title->setFont(f);
+    layout->addWidget(title);
+    if (!picture.isEmpty()) {
+        QImageReader reader(picture);
+        const QSize size = reader.size().scaled(QSize(420, 300), Qt::KeepAspectRatio);
+        if (reader.size().width() > size.width())
+            reader.setScaledSize(size);
+        auto *image = new QLabel(&dialog);
+        image->setPixmap(QPixmap::fromImage(reader.read()));
+        image->setAlignment(Qt::AlignCenter);
+        layout->addWidget(image);
+    }
+    auto *text = new QLabel(definition, &dialog);
+    text->setWordWrap(true);
+    QFont body(QStringLiteral("Verdana"));
+    body.setPixelSize(13);
+    text->setFont(body);
+    text->setMinimumWidth(420);
+    layout->addWidget(text);
+    auto *close = new QPushButton(QStringLiteral("Cerrar"), &dialog);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    dialog.exec();
+}
+
+} // namespace
+
+TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
+    : QWidget(parent), _fondo(new TNVPanel(this)), Temas(new QListWidget(_fondo)), flash(new TShockNorvaleFlash(_fondo)),
+      barra(new QSlider(Qt::Vertical, _fondo)), btnOpc1(new QPushButton(_fondo)), pnlIndice(new TNVPanel(_fondo)),
+      edtBuscar(new QLineEdit(pnlIndice)), btnBuscar(new QPushButton(QStringLiteral("Buscar"), pnlIndice)),
+      NVButton2(new QPushButton(QStringLiteral("X"), pnlIndice)),
+      lblFiltro(new QLabel(QStringLiteral("Mostrados:"), pnlIndice)),
+      btnCompleta(new QPushButton(QStringLiteral("Ver lista completa"), pnlIndice)), lista(new TVirtualListBox(pnlIndice)),
+      transAlfa(new BlendTransition(500, this)), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("formGaleria"));
+    _fondo->setObjectName(QStringLiteral("_fondo"));
+    _fondo->BevelOuter = bvNone;
+    _fondo->InteriorColor = QColor(0, 0, 128);
+
+    Temas->setObjectName(QStringLiteral("Temas"));
+    Temas->setGeometry(54, 93, 161, 353);
+    Temas->setFrameShape(QFrame::NoFrame);
+    Temas->setSortingEnabled(false);
+    Temas->setCursor(Qt::PointingHandCursor);
+    Temas->setItemDelegate(new MarkupDelegate(Temas));
+    Temas->setUniformItemSizes(true);
+    Temas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPixelSize(13);
+    Temas->setFont(verdana);
+    Temas->setStyleSheet(QStringLiteral("QListWidget { background: rgb(126,156,253); color: white; }"));
+
+    for (int k = 0; k < 12; ++k) {
+        auto *thumb = new QLabel(_fondo);
+        thumb->setObjectName(QStringLiteral("imgGenPer%1").arg(k + 1, 2, 10, QLatin1Char('0')));
+        thumb->setGeometry(kColumns[k % 4], kRows[k / 4], 100, 100);
+        thumb->setAlignment(Qt::AlignCenter);
+        thumb->setCursor(Qt::PointingHandCursor);
+        thumb->setProperty(kTag, -1);
+        thumb->setProperty(kHint, QString());
+        thumb->installEventFilter(this);
+        imgGenPer[size_t(k)] = thumb;
+    }
+    btnOpc2 = pictureButton(_fondo, "btnOpc2", QStringLiteral("<"), QRect(760, 107, 31, 135));
+    btnOpc2->setToolTip(QStringLiteral(u"Página anterior"));
+    btnOpc3 = pictureButton(_fondo, "btnOpc3", QStringLiteral(">"), QRect(760, 281, 31, 160));
+    btnOpc3->setToolTip(QStringLiteral(u"Página siguiente"));
+    flash->setObjectName(QStringLiteral("flash"));
+    flash->setGeometry(-3, 499, 803, 101);
+    btnVolver = pictureButton(_fondo, "btnVolver", QStringLiteral("Volver"), QRect(0, 563, 105, 33));
+    btnVolver->raise();
+
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setGeometry(16, 224, 25, 169);
+    barra->setTickPosition(QSlider::TicksBothSides);
+    barra->hide();
+    btnOpc1->setObjectName(QStringLiteral("btnOpc1"));
+    btnOpc1->setGeometry(-34, 47, 100, 40);
+    btnOpc1->hide();
+
+    pnlIndice->setObjectName(QStringLiteral("pnlIndice"));
+    pnlIndice->setGeometry(-295, 549, 423, 373);
+    pnlIndice->BevelOuter = bvNone;
+    {
+        QPixmap back(423, 373);
+        QPainter p(&back);
+        QLinearGradient g(0, 0, 0, 373);
+        g.setColorAt(0, QColor(40, 60, 150));
+        g.setColorAt(1, QColor(10, 20, 70));
+        p.fillRect(back.rect(), g);
+        pnlIndice->setBackground(back);
+    }
+    pnlIndice->hide();
+    edtBuscar->setObjectName(QStringLiteral("edtBuscar"));
+    edtBuscar->setGeometry(13, 12, 286, 22);
+    edtBuscar->installEventFilter(this);
+    btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
+    btnBuscar->setGeometry(307, 9, 68, 27);
+    NVButton2->setObjectName(QStringLiteral("NVButton2"));
+    NVButton2->setGeometry(385, 9, 31, 27);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    lblFiltro->setGeometry(17, 47, 176, 18);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    lblFiltro->setFont(arial);
+    lblFiltro->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    btnCompleta->setObjectName(QStringLiteral("btnCompleta"));
+    btnCompleta->setGeometry(288, 48, 122, 17);
+
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setGeometry(12, 81, 399, 230);
+    lista->setDefaultDrawing(true);
+    lista->setColor(QColor(192, 192, 192));
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPixelSize(12);
+    lista->setFont(listFont);
+    lista->setFontColor(Qt::black);
+    QFont selected = listFont;
+    selected.setBold(true);
+    lista->setSelectedText(selected);
+    lista->setSelectedTextColor(QColor(128, 0, 0));
+    lista->setSelectedBrush(QColor(255, 182, 85));
+    lista->setSelectedPen(QPen(QColor(0, 0, 128)));
+    lista->setBorderStyle(TVirtualListBox::bsSingle);
+    lista->setToolTip(QStringLiteral(u"Indice de términos. Utilize la barra de desplazamiento o haga clic sobre "
+                                     u"cualquier palabra para ver su definición"));
+    transAlfa->setObjectName(QStringLiteral("transAlfa"));
+
+    connect(Temas, &QListWidget::itemClicked, this, [this] { TemasClick(); });
+    connect(Temas, &QListWidget::currentRowChanged, this, [this] { TemasClick(); });
+    connect(btnOpc2, &TNVButton::clicked, this, &TformGaleria::btnOpc2Click);
+    connect(btnOpc3, &TNVButton::clicked, this, &TformGaleria::btnOpc3Click);
+    connect(barra, &QSlider::valueChanged, this, &TformGaleria::barraChange);
+    connect(btnVolver, &TNVButton::clicked, this, &TformGaleria::btnVolverClick);
+    connect(btnOpc1, &QPushButton::clicked, this, &TformGaleria::btnOpc1Click);
+    connect(NVButton2, &QPushButton::clicked, this, &TformGaleria::NVButton2Click);
+    connect(btnBuscar, &QPushButton::clicked, this, &TformGaleria::btnBuscarClick);
+    connect(btnCompleta, &QPushButton::clicked, this, &TformGaleria::btnCompletaClick);
+    connect(edtBuscar, &QLineEdit::returnPressed, this, &TformGaleria::btnBuscarClick);
+    connect(lista, &TVirtualListBox::doubleClicked, this, &TformGaleria::listaDblClick);
+    connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformGaleria::flashFSCommand);
+    // Keys pressed in the list other than its own go on to the search field, which takes the focus.
+    lista->OnKeyDown = [this](QKeyEvent *event) {
+        switch (event->key()) {
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home: case Qt::Key_Up: case Qt::Key_Down:
+            return false;
+        default:
+            break;
+        }
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+        edtBuscar->setFocus();
+        QCoreApplication::sendEvent(edtBuscar, &copy);
+        return true;
+    };
+
+    mostrarImagen = [this](const QString &path) {
+        MostrarImagen(path, QString(), m_ctx.printingNotice ? m_ctx.printingNotice() : nullptr);
+    };
+    mostrarDefinicion = [this](const QString &term, const QString &definition, const QString &picture) {
+        showDefinition(this, term, definition, picture);
+    };
+    FormCreate();
+}
+
+TformGaleria::~TformGaleria() = default;
+
+QString TformGaleria::galleryFolder() const
+{
+    return m_ctx.state.contentFolder + QStringLiteral("DAT\\GAL\\");
+}
+
+int TformGaleria::tag(const QLabel *thumbnail)
+{
+    return thumbnail->property(kTag).toInt();
+}
+
+QString TformGaleria::hint(const QLabel *thumbnail)
+{
+    return thumbnail->property(kHint).toString();
+}
+
+void TformGaleria::FormCreate()
+{
+    _fondo->setGeometry(0, 0, 800, 600);
+    resize(_fondo->size());
+    const QString background = galleryFolder() + QStringLiteral("PGALERIA.BMP");
+    if (paths::fileExists(background))
+        _fondo->setBackground(QPixmap(paths::resolve(background)).scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const int height = flash->height();
+    flash->setMenu(false);
+    flash->setMovie(m_ctx.state.contentFolder + QStringLiteral("dat\\gal\\menu.swf"));
+    flash->resize(flash->width(), height);
+
+    m_offset = 0;
+    m_pictures = readLines(galleryFolder() + QStringLiteral("GALERIA.NVT"));
+    m_topics = readLines(galleryFolder() + QStringLiteral("TEMAS.NVT"));
+    {
+        const QSignalBlocker block(Temas);
+        for (int i = 0; i < m_topics.size(); ++i) {
+            auto *item = new QListWidgetItem(NthWordL(1, m_topics.at(i), kHash));
+            item->setData(Qt::UserRole, i);
+            Temas->addItem(item);
+        }
+    }
+    lista->updateList([this](QStringList &terms) {
+        terms.clear();
+        terms.reserve(m_pictures.size());
+        m_termLines.clear();
+        for (int j = 0; j < m_pictures.size(); ++j) {
+            terms << termOf(m_pictures.at(j));
+            m_termLines << j;
+        }
+    });
+    lblFiltro->setText(QStringLiteral("Encontrados: %1").arg(lista->Items()));
+    {
+        const QSignalBlocker block(barra);
+        barra->setRange(0, int(m_pictures.size() / 12));
+        barra->setValue(0);
+    }
+    // An empty topic list leaves the page empty.
+    if (Temas->count() > 0) {
+        const QSignalBlocker block(Temas);
+        Temas->setCurrentRow(0);
+        TemasClick();
+    } else {
+        MostrarPagina();
+    }
+}
+
+void TformGaleria::TemasClick()
+{
+    const QListWidgetItem *item = Temas->currentItem();
+    if (!item)
+        return;
+    m_topic = NthWordL(2, m_topics.value(item->data(Qt::UserRole).toInt()), kHash);
+    m_offset = 0;
+    MostrarPagina();
+}
+
+void TformGaleria::MostrarPagina()
+{
+    // The topic's lines, by code in either letter case; only the page's thumbnails are read.
+    QList<qsizetype> lines;
+    if (!m_topic.isEmpty()) {
+        const QString code = upperAZ(m_topic);
+        for (qsizetype j = 0; j < m_pictures.size(); ++j)
+            if (upperAZ(NthWordL(1, m_pictures.at(j), kTab)) == code)
+                lines << j;
+    }
+    const QString folder = galleryFolder() + m_topic + QStringLiteral("\\THUMBS\\");
+    for (int k = 0; k < 12; ++k) {
+        QLabel *thumb = imgGenPer[size_t(k)];
+        const int a = m_offset + k;
+        thumb->setProperty(kTag, -1);
+        thumb->setProperty(kHint, QString());
+        thumb->clear();
+        if (a >= lines.size())
+            continue;
+        const QString name = trimmed(NthWordL(2, m_pictures.at(lines.at(a)), kTab));
+        const QString file = folder + name + QStringLiteral(".jpg");
+        if (name.isEmpty() || !paths::fileExists(file))
+            continue;
+        QImageReader reader(paths::resolve(file));
+        QSize size = reader.size();
+        if (size.width() > 100 || size.height() > 100) // a thumbnail larger than its place is shown whole
+            reader.setScaledSize(size.scaled(100, 100, Qt::KeepAspectRatio));
+        thumb->setPixmap(QPixmap::fromImage(reader.read()));
+        thumb->setProperty(kHint, name);
+        thumb->setProperty(kTag, a);
+    }
+}
+
+void TformGaleria::btnOpc2Click()
+{
+    m_offset = std::max(0, m_offset - 12);
+    MostrarPagina();
+}
+
+void TformGaleria::btnOpc3Click()
+{
+    const int n = int(m_pictures.size()); // every line, not only the topic's
+    m_offset += 12;
+    if (m_offset > n - 1)
+        m_offset = n - 12;
+    m_offset = std::max(0, m_offset);
+    MostrarPagina();
+}
+
+void TformGaleria::barraChange(int position)
+{
+    m_offset = position * 12;
+    MostrarPagina();
+}
+
+void TformGaleria::imgGenPer01Click(QLabel *sender)
+{
+    if (tag(sender) == -1)
+        return;
+    const QString file = galleryFolder() + m_topic + u'\\' + hint(sender) + QStringLiteral(".JPG");
+    if (paths::fileExists(file) && mostrarImagen)
+        mostrarImagen(file);
+}
+
+void TformGaleria::btnVolverClick()
+{
+    m_ctx.ProgramarPantalla(true, 1, 2);
+}
+
+void TformGaleria::btnOpc1Click()
+{
+    TransitionScope scope(*transAlfa, pnlIndice, pnlIndice->rect());
+    pnlIndice->setVisible(!pnlIndice->isVisible());
+    scope.execute();
+}
+
+void TformGaleria::NVButton2Click()
+{
+    pnlIndice->hide();
+}
+
+void TformGaleria::btnBuscarClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString wanted = upperAZ(edtBuscar->text());
+    lista->updateList([&](QStringList &terms) {
+        terms.clear();
+        m_termLines.clear();
+        for (int j = 0; j < m_pictures.size(); ++j) {
+            const QString field = NthWordL(2, m_pictures.at(j), kHash);
+            if (!wanted.isEmpty() && !upperAZ(field).contains(wanted))
+                continue;
+            terms << trimmed(NthWordL(1, field, kAt));
+            m_termLines << j;
+        }
+    });
+    lblFiltro->setText(QStringLiteral("Encontrados: %1").arg(lista->Items()));
+    lista->ShowItemAtTop(0);
+    lista->update();
+    QApplication::restoreOverrideCursor();
+}
+
+void TformGaleria::btnCompletaClick()
+{
+    edtBuscar->clear();
+    btnBuscar->click();
+}
+
+void TformGaleria::listaDblClick()
+{
+    const int index = lista->ItemIndex();
+    if (index < 0 || index >= m_termLines.size() || !mostrarDefinicion)
+        return;
+    const QString line = m_pictures.at(m_termLines.at(index));
+    const QString field = NthWordL(2, line, kHash);
+    QString definition = trimmed(field.mid(field.indexOf(u'@') + 1));
+    if (!field.contains(u'@'))
+        definition.clear();
+    definition.replace(u'@', u'\n');
+    const QString name = trimmed(NthWordL(3, line, kHash));
+    QString picture;
+    if (!name.isEmpty()) {
+        // Where the line names it, else with the topic's pictures.
+        for (const QString &candidate : {m_ctx.state.contentFolder + QStringLiteral("GAL\\") + name + QStringLiteral(".JPG"),
+                                         galleryFolder() + NthWordL(1, line, kTab) + u'\\' + name + QStringLiteral(".JPG")})
+            if (paths::fileExists(candidate)) {
+                picture = paths::resolve(candidate);
+                break;
+            }
+    }
+    mostrarDefinicion(termOf(line), definition, picture);
+}
+
+void TformGaleria::flashFSCommand(const QString &command, const QString &args)
+{
+    runSharedCommand(m_ctx, command, args);
+}
+
+bool TformGaleria::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        for (QLabel *thumb : imgGenPer)
+            if (watched == thumb && mouse->button() == Qt::LeftButton && thumb->rect().contains(mouse->position().toPoint()))
+                imgGenPer01Click(thumb);
+    } else if (watched == edtBuscar && event->type() == QEvent::KeyPress) {
+        // The list's keys typed in the search field move the list.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home: case Qt::Key_Up: case Qt::Key_Down:
+            lista->sendKeyDown(key->key(), key->modifiers());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace nv::player

@@ -1,0 +1,301 @@
+#include "player/viewers/showimage.h"
+
+#include "common/platform/error.h"
+#include "common/platform/gui/application.h"
+#include "common/platform/paths.h"
+#include "common/text/words.h"
+#include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
+#include "common/widgets/pictures.h"
+#include "player/viewers/dialogs.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace nv::player {
+namespace {
+
+constexpr int kBarHeight = 44;
+const QColor kBarBlue(126, 156, 253);
+
+TNVButton *barButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setCaption(text);
+    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+    b->setBitmap(platePicture(text, geometry.size(), QColor(40, 60, 150), Qt::white));
+    b->setDownBitmap(platePicture(text, geometry.size(), QColor(15, 25, 80), Qt::white));
+    return b;
+}
+
+QImage readPicture(const QString &path)
+{
+    QImageReader reader(paths::resolve(path));
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw Error(QStringLiteral("No se puede abrir la imagen %1: %2").arg(path, reader.errorString()));
+    return picture;
+}
+
+} // namespace
+
+TImagen::TImagen(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImagen::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TImagen::setTarget(const QRect &target)
+{
+    m_target = target;
+    update();
+}
+
+void TImagen::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::black);
+    if (m_picture.isNull())
+        return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, m_target.size() != m_picture.size());
+    p.drawImage(m_target, m_picture);
+}
+
+TdlgShowImage::TdlgShowImage(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), Scroll(new QScrollArea(this)), Imagen(new TImagen),
+      Panel3(new TNVPanel(this)), Panel4(new TNVPanel(Panel3)), texto(new QPlainTextEdit(Panel3))
+{
+    setObjectName(QStringLiteral("dlgShowImage"));
+    setWindowTitle(Application::title());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    Scroll->setObjectName(QStringLiteral("Scroll"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidgetResizable(false);
+    Scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: black; }"
+        "QScrollBar { background: rgb(20,20,20); border: 0; width: 12px; height: 12px; }"
+        "QScrollBar::handle { background: rgb(126,156,253); border-radius: 4px; min-height: 20px; min-width: 20px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"));
+    Imagen->setObjectName(QStringLiteral("Imagen"));
+    Scroll->setWidget(Imagen);
+    Scroll->viewport()->installEventFilter(this);
+
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->BevelOuter = bvNone;
+    Panel3->InteriorColor = Qt::black;
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->BevelOuter = bvNone;
+    Panel4->Frame = true;
+    Panel4->InteriorColor = kBarBlue;
+    Panel4->setGeometry(0, 0, 417, kBarHeight);
+    btnCerrar = barButton(Panel4, "btnCerrar", QStringLiteral("Cerrar"), QRect(0, 0, 101, 42));
+    btnImprimir = barButton(Panel4, "btnImprimir", QStringLiteral("Imprimir"), QRect(103, 0, 107, 42));
+    NVButton1 = barButton(Panel4, "NVButton1", QStringLiteral("Guardar"), QRect(213, 0, 98, 42));
+    btnZoom = barButton(Panel4, "btnZoom", QStringLiteral("Zoom"), QRect(314, 1, 76, 40));
+    btnZoom->setGroupIndex(1);
+    btnZoom->setAllowAllUp(true);
+    btnZoom->setToolTip(QStringLiteral("Amplia la imagen al doble de su tamaño"));
+    texto->setObjectName(QStringLiteral("texto"));
+    texto->setReadOnly(true);
+    texto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(17);
+    texto->setFont(f);
+    texto->setStyleSheet(QStringLiteral("QPlainTextEdit { color: black; background: rgb(126,156,253); }"));
+    texto->hide();
+
+    connect(btnCerrar, &TNVButton::clicked, this, &TdlgShowImage::btnCerrarClick);
+    connect(btnImprimir, &TNVButton::clicked, this, &TdlgShowImage::btnImprimirClick);
+    connect(NVButton1, &TNVButton::clicked, this, &TdlgShowImage::NVButton1Click);
+    connect(btnZoom, &TNVButton::clicked, this, &TdlgShowImage::btnCompletaClick);
+
+    dlgImprimir = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setFromTo(minPage, maxPage);
+        printer->setCollateCopies(true);
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setMinMax(minPage, maxPage);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintCollateCopies);
+        return dialog.exec() == QDialog::Accepted ? printer : nullptr;
+    };
+    dlgGuardar = [this](const QString &proposed) {
+        QFileDialog dialog(this, QStringLiteral("Guardar Imagen"), proposed,
+                           QStringLiteral(u"Imágenes JPEG (*.jpg *.jpeg)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("jpg"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    };
+}
+
+TdlgShowImage::~TdlgShowImage() = default;
+
+void TdlgShowImage::load(const QString &path, const QString &caption)
+{
+    texto->setPlainText(caption);
+    texto->moveCursor(QTextCursor::Start);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        Imagen->setPicture(readPicture(path));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    m_path = path;
+    ScrollResize();
+}
+
+bool TdlgShowImage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Scroll->viewport() && event->type() == QEvent::Resize)
+        ScrollResize();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TdlgShowImage::ScrollResize()
+{
+    // Bar along the bottom, the viewport above it.
+    Panel3->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
+    texto->setGeometry(Panel4->width(), 0, std::max(0, width() - Panel4->width()), kBarHeight);
+    Scroll->setGeometry(0, 0, width(), std::max(0, height() - kBarHeight));
+    const QSize picture = Imagen->picture().size();
+    if (m_zoom) {
+        const QSize twice = picture * 2;
+        Imagen->resize(twice.expandedTo(Scroll->viewport()->size()));
+        // Centred where the viewport is larger than the doubled picture.
+        const QSize room = Imagen->size();
+        Imagen->setTarget(QRect(QPoint((room.width() - twice.width()) / 2, (room.height() - twice.height()) / 2), twice));
+        return;
+    }
+    const QSize view = Scroll->viewport()->size();
+    Imagen->resize(view);
+    QSize shown = picture;
+    if (picture.width() > view.width() || picture.height() > view.height())
+        shown = picture.scaled(view, Qt::KeepAspectRatio);
+    Imagen->setTarget(QRect(QPoint((view.width() - shown.width()) / 2, (view.height() - shown.height()) / 2), shown));
+}
+
+void TdlgShowImage::btnCompletaClick()
+{
+    m_zoom = !m_zoom;
+    btnZoom->setDown(m_zoom);
+    btnZoom->setToolTip(m_zoom ? QStringLiteral("Reduce la imagen a su tamaño")
+                               : QStringLiteral("Amplia la imagen al doble de su tamaño"));
+    ScrollResize();
+}
+
+QRect TdlgShowImage::printRect(QSize bitmap, QSize page)
+{
+    if (bitmap.isEmpty())
+        return QRect();
+    const double f = bitmap.height() > bitmap.width() ? double(page.height()) / bitmap.height() * 100
+                                                      : double(page.width()) / bitmap.width() * 100;
+    const qint64 v = qint64(f);
+    const qint64 w = qint64(bitmap.width()) * v / 100;
+    const qint64 h = qint64(bitmap.height()) * v / 100;
+    return QRect(100, 100, int(w - 100), int(h - 100));
+}
+
+void TdlgShowImage::btnImprimirClick()
+{
+    if (m_path.isEmpty())
+        return;
+    const int words = std::max(1, int(CountWordsL(m_path, CharSet{','})));
+    const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, words) : nullptr;
+    if (!printer)
+        return;
+    int from = printer->fromPage();
+    int to = printer->toPage();
+    if (from == 0 && to == 0) {
+        from = 1;
+        to = words;
+    }
+    const int copies = std::max(1, printer->copyCount());
+    printer->setCopyCount(1); // each copy drawn here, on pages of its own
+    QPainter painter;
+    if (!painter.begin(printer.get()))
+        throw Error(QStringLiteral("No se puede imprimir"));
+    std::unique_ptr<TfrmImprimiendo> ownNotice;
+    QWidget *notice = printingNotice.data();
+    if (!notice) {
+        ownNotice = std::make_unique<TfrmImprimiendo>(this);
+        notice = ownNotice.get();
+    }
+    notice->show();
+    QCoreApplication::processEvents();
+    const QSize page(printer->width(), printer->height());
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer->newPage();
+        for (int n = from; n <= to; ++n) {
+            const QImage bitmap = readPicture(m_path);
+            painter.drawImage(printRect(bitmap.size(), page), bitmap);
+            if (n < to)
+                printer->newPage();
+        }
+    }
+    painter.end();
+    while (printer->printerState() == QPrinter::Active)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    notice->close();
+}
+
+void TdlgShowImage::NVButton1Click()
+{
+    const QString chosen = dlgGuardar ? dlgGuardar(QFileInfo(paths::resolve(m_path)).fileName()) : QString();
+    if (chosen.isEmpty())
+        return;
+    // The picture's own bytes: a JPEG stays the same JPEG, whatever the name says.
+    QFile source(paths::resolve(m_path));
+    QSaveFile target(chosen);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
+        target.write(source.readAll()) != source.size() || !target.commit())
+        throw Error(QStringLiteral("No se puede guardar la imagen en %1: %2")
+                        .arg(chosen, source.error() != QFile::NoError ? source.errorString() : target.errorString()));
+}
+
+void TdlgShowImage::btnCerrarClick()
+{
+    accept();
+}
+
+void MostrarImagen(const QString &path, const QString &caption, QWidget *printingNotice)
+{
+    auto dialog = std::make_unique<TdlgShowImage>(QApplication::activeWindow());
+    dialog->printingNotice = printingNotice;
+    dialog->load(path, caption); // an unreadable picture raises here; nothing shows
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dialog->setGeometry(screen->geometry());
+    dialog->setWindowState(Qt::WindowMaximized);
+    // Errors while printing or saving go to the error box; the viewer stays.
+    dialog->exec();
+}
+
+} // namespace nv::player

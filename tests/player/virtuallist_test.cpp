@@ -1,0 +1,178 @@
+#include "player/viewers/virtuallist.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace nv::player;
+
+namespace {
+
+// A list of `count` lines in default drawing, with a 12-pixel font (rows of 18) and `rows` rows.
+std::unique_ptr<TVirtualListBox> makeList(int count, int rows)
+{
+    auto list = std::make_unique<TVirtualListBox>();
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    list->setFont(f);
+    list->setDefaultDrawing(true);
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("Elemento %1").arg(i);
+    list->setList(lines);
+    list->resize(200, rows * 18 + 5);
+    list->show();
+    return list;
+}
+
+int scroll(TVirtualListBox &list, TVirtualListBox::ScrollCode code, int position = 0)
+{
+    list.Scroll(code, position);
+    return position;
+}
+
+} // namespace
+
+TEST(VirtualList, RowsFromTheFontAndTheHeight)
+{
+    TVirtualListBox list;
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    list.setFont(f);
+    list.resize(399, 230);
+    EXPECT_EQ(list.RowHeight(), 18);
+    EXPECT_EQ(list.RowCount(), 12);
+    EXPECT_EQ(list.ItemIndex(), -1); // nothing in it
+    int position = 7;
+    list.Scroll(TVirtualListBox::scBottom, position); // an empty list does not move
+    EXPECT_EQ(position, 7);
+    EXPECT_EQ(TVirtualListBox().size(), QSize(100, 100));
+}
+
+TEST(VirtualList, ScrollCodesAndKeys)
+{
+    const struct
+    {
+        const char *name;
+        int count;
+        std::function<int(TVirtualListBox &)> act; // returns the position reported, or -1
+        int top, row, position;
+    } cases[] = {
+        {"End on 100 items in 10 rows", 100, [](TVirtualListBox &l) { return scroll(l, TVirtualListBox::scBottom); }, 90, 9, 100},
+        {"thumb to the end", 100, [](TVirtualListBox &l) { return scroll(l, TVirtualListBox::scPosition, 100); }, 89, 0, 100},
+        {"thumb on 5 items selects that row", 5, [](TVirtualListBox &l) { return scroll(l, TVirtualListBox::scPosition, 3); }, 0, 3, 3},
+        {"page down from the top", 100, [](TVirtualListBox &l) { return scroll(l, TVirtualListBox::scPageDown); }, 0, 9, 18},
+        {"two pages down", 100,
+         [](TVirtualListBox &l) {
+             scroll(l, TVirtualListBox::scPageDown);
+             return scroll(l, TVirtualListBox::scPageDown);
+         },
+         9, 9, 27},
+        {"line down on the last item", 5,
+         [](TVirtualListBox &l) {
+             scroll(l, TVirtualListBox::scBottom);
+             return scroll(l, TVirtualListBox::scLineDown, -1);
+         },
+         0, 4, -1},
+        {"line down at the end of 100", 100,
+         [](TVirtualListBox &l) {
+             scroll(l, TVirtualListBox::scBottom);
+             return scroll(l, TVirtualListBox::scLineDown);
+         },
+         90, 9, 100},
+        {"line up from the top", 100, [](TVirtualListBox &l) { return scroll(l, TVirtualListBox::scLineUp); }, 0, 0, -1},
+        {"Home after End", 100,
+         [](TVirtualListBox &l) {
+             scroll(l, TVirtualListBox::scBottom);
+             return scroll(l, TVirtualListBox::scTop, 55);
+         },
+         0, 0, 0},
+        {"End key sent to the control", 100,
+         [](TVirtualListBox &l) {
+             l.sendKeyDown(Qt::Key_End);
+             return l.scrollBar()->value();
+         },
+         90, 9, 100},
+        {"Page Down then Up keys", 100,
+         [](TVirtualListBox &l) {
+             l.sendKeyDown(Qt::Key_PageDown);
+             l.sendKeyDown(Qt::Key_PageDown);
+             l.sendKeyDown(Qt::Key_PageUp);
+             return l.scrollBar()->value();
+         },
+         9, 0, 0},
+    };
+    for (const auto &c : cases) {
+        auto list = makeList(c.count, 10);
+        ASSERT_EQ(list->RowCount(), 10);
+        const int position = c.act(*list);
+        EXPECT_EQ(list->TopItem(), c.top) << c.name;
+        EXPECT_EQ(list->CurrentRow(), c.row) << c.name;
+        EXPECT_EQ(list->ItemIndex(), c.top + c.row) << c.name;
+        EXPECT_EQ(position, c.position) << c.name;
+    }
+}
+
+TEST(VirtualList, ClickNotifications)
+{
+    auto list = makeList(50, 10);
+    QSignalSpy clicks(list.get(), &TVirtualListBox::clicked);
+    list->ShowItemAtTop(0);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    list->ShowItemAtTop(20);
+    EXPECT_EQ(list->TopItem(), 20);
+    EXPECT_EQ(clicks.size(), 2);
+    for (int bad : {-1, 51})
+        list->ShowItemAtTop(bad);
+    EXPECT_EQ(clicks.size(), 2);
+    EXPECT_EQ(list->TopItem(), 20);
+    // A line down within the rows is one click; a page down that also moves the top is one.
+    scroll(*list, TVirtualListBox::scLineDown);
+    EXPECT_EQ(clicks.size(), 3);
+    scroll(*list, TVirtualListBox::scPageDown);
+    EXPECT_EQ(clicks.size(), 4);
+    EXPECT_EQ(list->TopItem(), 21);
+    // Nothing fires for a row without an item.
+    auto shortList = makeList(3, 10);
+    QSignalSpy none(shortList.get(), &TVirtualListBox::clicked);
+    scroll(*shortList, TVirtualListBox::scPosition, 7);
+    EXPECT_EQ(shortList->ItemIndex(), 7);
+    shortList->ShowItemAtTop(3);
+    EXPECT_EQ(none.size(), 0);
+}
+
+TEST(VirtualList, PaintsOnlyTheVisibleRows)
+{
+    // Owner drawing of a million items: the count alone, the bar's range capped at 1000.
+    TVirtualListBox list;
+    list.resize(200, 10 * 22);
+    QList<int> drawn;
+    list.OnDrawItem = [&](QPainter &, int index, const QRect &, TVirtualDrawState) { drawn << index; };
+    list.setItems(1000000);
+    EXPECT_EQ(list.scrollBar()->maximum(), 1000);
+    list.show();
+    scroll(list, TVirtualListBox::scBottom);
+    drawn.clear();
+    (void)list.grid()->grab();
+    EXPECT_LE(drawn.size(), list.RowCount());
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn.back(), 999999);
+    const int position = scroll(list, TVirtualListBox::scPageUp);
+    EXPECT_EQ(position, int(qint64(list.TopItem() + list.CurrentRow() - list.RowCount() - 1) * 1000 / 1000000));
+
+    // Default drawing: the selected row in the selection's colours, the others in the list's.
+    auto text = makeList(20, 10);
+    text->setColor(QColor(192, 192, 192));
+    text->setSelectedBrush(QColor(255, 182, 85));
+    text->setSelectedPen(QPen(QColor(0, 0, 128)));
+    text->sendKeyDown(Qt::Key_Down);
+    text->sendKeyDown(Qt::Key_Down);
+    ASSERT_EQ(text->ItemIndex(), 2);
+    const QImage shot = text->grid()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(150, 2 * 18 + 9)), QColor(255, 182, 85));
+    EXPECT_EQ(QColor(shot.pixel(150, 2 * 18)), QColor(0, 0, 128)); // its frame
+    EXPECT_EQ(QColor(shot.pixel(150, 4 * 18 + 9)), QColor(192, 192, 192));
+}
