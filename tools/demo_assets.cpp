@@ -111,7 +111,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-bool writeManual(const QString &root); // demo_manual.cpp
+bool writeManual(const QString &root);  // demo_manual.cpp
+bool writeGallery(const QString &root); // demo_gallery.cpp
 
 int main(int argc, char **argv)
 {
@@ -160,6 +161,10 @@ int main(int argc, char **argv)
 
     if (!writeManual(root)) {
         std::fprintf(stderr, "nv_demo_assets: cannot write the book's parts\n");
+        return 1;
+    }
+    if (!writeGallery(root)) {
+        std::fprintf(stderr, "nv_demo_assets: cannot write the gallery\n");
         return 1;
     }
 
