@@ -260,8 +260,13 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
                                      u"cualquier palabra para ver su definición"));
     transAlfa->setObjectName(QStringLiteral("transAlfa"));
 
+    // A click chooses (also the topic already chosen); keys choose as they move. A click that
+    // moves the current row is one choice, made when the click is complete.
     connect(Temas, &QListWidget::itemClicked, this, [this] { TemasClick(); });
-    connect(Temas, &QListWidget::currentRowChanged, this, [this] { TemasClick(); });
+    connect(Temas, &QListWidget::currentRowChanged, this, [this] {
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            TemasClick();
+    });
     connect(btnOpc2, &TNVButton::clicked, this, &TformGaleria::btnOpc2Click);
     connect(btnOpc3, &TNVButton::clicked, this, &TformGaleria::btnOpc3Click);
     connect(barra, &QSlider::valueChanged, this, &TformGaleria::barraChange);
@@ -394,11 +399,8 @@ void TformGaleria::MostrarPagina()
         const QString file = folder + name + QStringLiteral(".jpg");
         if (name.isEmpty() || !paths::fileExists(file))
             continue;
-        QImageReader reader(paths::resolve(file));
-        QSize size = reader.size();
-        if (size.width() > 100 || size.height() > 100) // a thumbnail larger than its place is shown whole
-            reader.setScaledSize(size.scaled(100, 100, Qt::KeepAspectRatio));
-        thumb->setPixmap(QPixmap::fromImage(reader.read()));
+        // At its own size, centred; a larger one shows its middle.
+        thumb->setPixmap(QPixmap::fromImage(QImageReader(paths::resolve(file)).read()));
         thumb->setProperty(kHint, name);
         thumb->setProperty(kTag, a);
     }
@@ -455,6 +457,10 @@ void TformGaleria::NVButton2Click()
 void TformGaleria::btnBuscarClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
     const QString wanted = upperAZ(edtBuscar->text());
     lista->updateList([&](QStringList &terms) {
         terms.clear();
@@ -470,7 +476,6 @@ void TformGaleria::btnBuscarClick()
     lblFiltro->setText(QStringLiteral("Encontrados: %1").arg(lista->Items()));
     lista->ShowItemAtTop(0);
     lista->update();
-    QApplication::restoreOverrideCursor();
 }
 
 void TformGaleria::btnCompletaClick()
@@ -514,8 +519,11 @@ bool TformGaleria::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         for (QLabel *thumb : imgGenPer)
-            if (watched == thumb && mouse->button() == Qt::LeftButton && thumb->rect().contains(mouse->position().toPoint()))
+            if (watched == thumb && mouse->button() == Qt::LeftButton && thumb->rect().contains(mouse->position().toPoint())) {
+                // The viewer is modal: nothing of this screen is touched after it.
                 imgGenPer01Click(thumb);
+                return true;
+            }
     } else if (watched == edtBuscar && event->type() == QEvent::KeyPress) {
         // The list's keys typed in the search field move the list.
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -172,6 +172,12 @@ void TdlgShowImage::load(const QString &path, const QString &caption)
     ScrollResize();
 }
 
+void TdlgShowImage::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    ScrollResize();
+}
+
 bool TdlgShowImage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Scroll->viewport() && event->type() == QEvent::Resize)
@@ -194,7 +200,8 @@ void TdlgShowImage::ScrollResize()
         Imagen->setTarget(QRect(QPoint((room.width() - twice.width()) / 2, (room.height() - twice.height()) / 2), twice));
         return;
     }
-    const QSize view = Scroll->viewport()->size();
+    // Fitted, nothing scrolls: the whole area is the viewport (its bars go once it sees that).
+    const QSize view = Scroll->size();
     Imagen->resize(view);
     QSize shown = picture;
     if (picture.width() > view.width() || picture.height() > view.height())
@@ -250,6 +257,18 @@ void TdlgShowImage::btnImprimirClick()
     }
     notice->show();
     QCoreApplication::processEvents();
+    // The notice goes and the document ends however the printing ends.
+    struct Finish
+    {
+        QPainter &painter;
+        QWidget *notice;
+        ~Finish()
+        {
+            if (painter.isActive())
+                painter.end();
+            notice->close();
+        }
+    } finish{painter, notice};
     const QSize page(printer->width(), printer->height());
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
@@ -264,7 +283,6 @@ void TdlgShowImage::btnImprimirClick()
     painter.end();
     while (printer->printerState() == QPrinter::Active)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    notice->close();
 }
 
 void TdlgShowImage::NVButton1Click()

@@ -48,7 +48,11 @@ protected:
     {
         setFocus();
         const int row = int(event->position().y()) / m_box->RowHeight();
-        if (event->button() == Qt::LeftButton && row >= 0 && row < m_box->RowCount())
+        if (event->button() != Qt::LeftButton || row < 0 || row >= m_box->RowCount())
+            return;
+        if (row == m_box->m_row)
+            m_box->click(); // a click on the current row is a click all the same
+        else
             m_box->setRow(row);
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
@@ -56,7 +60,11 @@ protected:
         if (event->button() == Qt::LeftButton)
             Q_EMIT m_box->doubleClicked();
     }
-    void keyPressEvent(QKeyEvent *event) override { m_box->gridKey(event); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        m_box->gridKey(event);
+        m_box->m_lastKey = event->isAccepted() ? nullptr : event; // goes up to the control next
+    }
     void wheelEvent(QWheelEvent *event) override
     {
         int position = 0;
@@ -165,7 +173,7 @@ void TVirtualListBox::DrawItem(QPainter &p, int index, const QRect &rect, TVirtu
         p.setPen(selected ? m_selectedColor : m_fontColor);
         if (index >= 0 && index < m_list.size())
             p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_list.at(index));
-    } else if (OnDrawItem && index < m_count) {
+    } else if (OnDrawItem && index >= 0 && index < m_count) {
         OnDrawItem(p, index, rect, state);
     }
 }
@@ -191,18 +199,24 @@ void TVirtualListBox::setItems(int count)
 void TVirtualListBox::setList(const QStringList &list)
 {
     m_list = list;
+    if (m_defaultDrawing)
+        m_bar->setMaximum(int(m_list.size()));
     m_grid->update();
 }
 
 void TVirtualListBox::updateList(const std::function<void(QStringList &)> &fill)
 {
     fill(m_list);
+    if (m_defaultDrawing)
+        m_bar->setMaximum(int(m_list.size()));
     m_grid->update();
 }
 
 void TVirtualListBox::setDefaultDrawing(bool on)
 {
     m_defaultDrawing = on;
+    if (on)
+        m_bar->setMaximum(int(m_list.size()));
     m_grid->update();
 }
 
@@ -270,10 +284,8 @@ void TVirtualListBox::click()
 
 void TVirtualListBox::setRow(int row)
 {
-    if (row == m_row) {
-        click(); // a click on the current row is a click all the same
+    if (row == m_row)
         return;
-    }
     m_row = row;
     m_grid->update();
     click();
@@ -350,26 +362,27 @@ void TVirtualListBox::Scroll(ScrollCode code, int &position)
         break;
     case scPosition:
         if (N < R) {
-            m_row = position;
+            setRow(position);
         } else {
             m_top = M > 0 ? int(N * position / M) : 0;
+            // With as many items as rows the rule would put the top above the first item.
             if (m_top + R - 1 >= N - 1)
-                m_top = int(N - R - 1);
+                m_top = int(std::max<qint64>(0, N - R - 1));
         }
         m_grid->update();
         break;
     case scTop:
         m_top = 0;
-        m_row = 0;
+        setRow(0);
         position = 0;
         m_grid->update();
         break;
     case scBottom:
         if (N < R) {
-            m_row = n - 1;
+            setRow(n - 1);
         } else {
             m_top = int(N - R);
-            m_row = RowCount() - 1;
+            setRow(RowCount() - 1);
         }
         position = int(M);
         m_grid->update();
@@ -443,6 +456,12 @@ void TVirtualListBox::sendKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TVirtualListBox::keyPressEvent(QKeyEvent *event)
 {
+    // A key the grid left unhandled comes up here too: it has had its turn.
+    if (event == m_lastKey) {
+        m_lastKey = nullptr;
+        event->ignore();
+        return;
+    }
     gridKey(event);
 }
 

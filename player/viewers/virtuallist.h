@@ -120,6 +120,7 @@ private:
     bool m_barVisible = true;
     bool m_suspended = false;
     int m_count = 0;
+    const QKeyEvent *m_lastKey = nullptr;
     int m_top = 0;
     int m_row = 0;
 };

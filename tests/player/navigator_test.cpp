@@ -7,6 +7,7 @@
 #include "common/html/htmlview.h"
 #include "common/widgets/nvpanel.h"
 #include "player/shell/chapters.h"
+#include "player/shell/gallery.h"
 #include "player/shell/slides.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
@@ -261,4 +262,28 @@ TEST(Navigator, TheChapterScreenOpensOnTheFirstChapterOfThePart)
     EXPECT_EQ(chapters->lblTitulo->Caption, QStringLiteral("Primero"));
     EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("Uno"));
     EXPECT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->currentUrl().path().endsWith(QStringLiteral("uno.htm")); }));
+}
+
+TEST(Navigator, TheGalleryOrTheErrorBoxWhenItsListsAreMissing)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/GAL/TEMAS.NVT"), "Huesos#HUE\r\n");
+    QStringList errors;
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    Shell shell;
+    shell.window->MostrarPantalla(2);
+    QWidget *menu = shell.screen();
+    ASSERT_NE(menu, nullptr);
+    shell.window->MostrarPantalla(5); // no GALERIA.NVT
+    EXPECT_EQ(shell.screen(), menu);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("GALERIA.NVT"))) << errors.first().toStdString();
+    book.book.write(QStringLiteral("DAT/GAL/GALERIA.NVT"), "HUE\th1\t#Uno@def#h1\r\n");
+    shell.window->MostrarPantalla(5);
+    auto *gallery = qobject_cast<TformGaleria *>(shell.screen());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->topic(), QStringLiteral("HUE"));
+    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+        app->setErrorBox({});
 }

@@ -1,5 +1,6 @@
 #include "common/platform/error.h"
 #include "common/widgets/nvbutton.h"
+#include "common/widgets/nvpanel.h"
 #include "player/viewers/showimage.h"
 #include "tests/support/fixtures.h"
 
@@ -65,9 +66,10 @@ TEST(ShowImage, FittingAndDoubleSize)
         EXPECT_EQ(dlg->Imagen->target().size(), c.zoomed);
         // Scroll bars where the doubled picture is larger than the viewport.
         EXPECT_EQ(dlg->Scroll->horizontalScrollBar()->maximum() > 0, c.zoomed.width() > 1024) << c.picture.width();
-        // The zoom survives a resize of the viewport.
+        // The zoom survives a resize of the window; the bar stays along its bottom.
         dlg->resize(900, 700);
         EXPECT_EQ(dlg->Imagen->target().size(), c.zoomed);
+        EXPECT_EQ(dlg->Panel3->geometry(), QRect(0, 656, 900, 44));
         dlg->resize(1024, 768);
         dlg->btnCompletaClick();
         EXPECT_FALSE(dlg->btnZoom->Down());

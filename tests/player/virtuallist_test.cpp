@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,11 @@ TEST(VirtualList, ClickNotifications)
     scroll(*list, TVirtualListBox::scPageDown);
     EXPECT_EQ(clicks.size(), 4);
     EXPECT_EQ(list->TopItem(), 21);
+    // End from the last row moves only the top: no click; Home moves the row: a click.
+    scroll(*list, TVirtualListBox::scBottom);
+    EXPECT_EQ(clicks.size(), 4);
+    scroll(*list, TVirtualListBox::scTop);
+    EXPECT_EQ(clicks.size(), 5);
     // Nothing fires for a row without an item.
     auto shortList = makeList(3, 10);
     QSignalSpy none(shortList.get(), &TVirtualListBox::clicked);
@@ -142,6 +149,36 @@ TEST(VirtualList, ClickNotifications)
     EXPECT_EQ(shortList->ItemIndex(), 7);
     shortList->ShowItemAtTop(3);
     EXPECT_EQ(none.size(), 0);
+}
+
+TEST(VirtualList, EdgesOfTheArithmetic)
+{
+    // As many items as rows: the thumb leaves the first item at the top.
+    auto full = makeList(10, 10);
+    scroll(*full, TVirtualListBox::scPosition, 7);
+    EXPECT_EQ(full->TopItem(), 0);
+    // The bar's range in owner drawing: the count up to 32768, 1000 above; a negative count
+    // changes nothing else.
+    TVirtualListBox owner;
+    for (const auto &[count, maximum] : {std::pair{500, 500}, std::pair{32768, 32768}, std::pair{32769, 1000}, std::pair{-3, 1000}}) {
+        owner.setItems(count);
+        EXPECT_EQ(owner.scrollBar()->maximum(), maximum) << count;
+    }
+    EXPECT_EQ(owner.ItemIndex(), -1);
+    // In default drawing the bar follows the list, so it can be used before any key.
+    auto list = makeList(300, 10);
+    EXPECT_EQ(list->scrollBar()->maximum(), 300);
+    // Each key reaches the owner once; the navigation keys are not passed on.
+    QList<int> keys;
+    list->OnKeyDown = [&](QKeyEvent *e) {
+        keys << e->key();
+        return false;
+    };
+    list->grid()->setFocus();
+    QTest::keyClick(list->grid(), Qt::Key_A);
+    QTest::keyClick(list->grid(), Qt::Key_Down);
+    EXPECT_EQ(keys, QList<int>({Qt::Key_A, Qt::Key_Down}));
+    EXPECT_EQ(list->ItemIndex(), 1);
 }
 
 TEST(VirtualList, PaintsOnlyTheVisibleRows)
