@@ -10,9 +10,11 @@ if(NV_SANITIZE)
   target_link_options(nv_settings INTERFACE -fsanitize=address,undefined)
 endif()
 if(NV_BUILD_FUZZ)
-  # Every library carries coverage for libFuzzer; the fuzz targets add the driver.
-  target_compile_options(nv_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
-  target_link_options(nv_settings INTERFACE -fsanitize=address,undefined)
+  # Every library carries coverage for libFuzzer; the fuzz targets add the driver. Without
+  # AddressSanitizer ("undefined" alone) the container targets run many times faster.
+  set(NV_FUZZ_SANITIZERS "address,undefined" CACHE STRING "Sanitizers of the fuzz build")
+  target_compile_options(nv_settings INTERFACE -fsanitize=fuzzer-no-link,${NV_FUZZ_SANITIZERS})
+  target_link_options(nv_settings INTERFACE -fsanitize=${NV_FUZZ_SANITIZERS})
 endif()
 target_compile_definitions(nv_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT)

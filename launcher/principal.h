@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/colors.h"
+
 #include "common/platform/gui/requirements.h"
 
 #include <QColor>
@@ -22,11 +24,6 @@ class TNVPanel;
 } // namespace nv
 
 namespace nv::launcher {
-
-// A colour as the launcher's settings give it: a name of the system's colour table ("clNavy",
-// any letter case) or a number, decimal or hexadecimal after "$", in blue-green-red byte order.
-// Anything else raises the conversion error.
-QColor StringToColor(const QString &text);
 
 // Everything the launcher reads from its INI file.
 struct LauncherSettings

@@ -10,6 +10,7 @@
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
 #include "player/shell/flashmovie.h"
+#include "player/shell/gallerylists.h"
 #include "player/viewers/showimage.h"
 #include "player/viewers/virtuallist.h"
 
@@ -34,49 +35,16 @@ namespace {
 
 const char *const kTag = "tag";
 const char *const kHint = "hint";
-const CharSet kHash{'#'};
-const CharSet kTab{'\t'};
-const CharSet kAt{'@'};
 constexpr int kColumns[4] = {260, 390, 520, 650};
 constexpr int kRows[3] = {90, 220, 350};
 
-// A text file as its lines (Windows-1252; CR LF or LF; no line for a final line break).
+// A text file as its lines.
 QStringList readLines(const QString &path)
 {
     QFile f(paths::resolve(path));
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("No se encuentra el archivo %1").arg(path));
-    QString text = codepage::fromAnsi(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// Upper case for the letters a to z only, as the topic codes and the search compare.
-QString upperAZ(QString s)
-{
-    for (QChar &c : s)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return s;
-}
-
-// Spaces and control characters off both ends.
-QString trimmed(const QString &s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a).unicode() <= 32)
-        ++a;
-    while (b > a && s.at(b - 1).unicode() <= 32)
-        --b;
-    return s.mid(a, b - a);
-}
-
-QString termOf(const QString &line)
-{
-    return trimmed(NthWordL(1, NthWordL(2, line, kHash), kAt));
+    return textLines(f.readAll());
 }
 
 // The topic list's items: simple HTML in one line, white on the list's blue.
@@ -336,7 +304,7 @@ void TformGaleria::FormCreate()
     {
         const QSignalBlocker block(Temas);
         for (int i = 0; i < m_topics.size(); ++i) {
-            auto *item = new QListWidgetItem(NthWordL(1, m_topics.at(i), kHash));
+            auto *item = new QListWidgetItem(topicTitle(m_topics.at(i)));
             item->setData(Qt::UserRole, i);
             Temas->addItem(item);
         }
@@ -371,7 +339,7 @@ void TformGaleria::TemasClick()
     const QListWidgetItem *item = Temas->currentItem();
     if (!item)
         return;
-    m_topic = NthWordL(2, m_topics.value(item->data(Qt::UserRole).toInt()), kHash);
+    m_topic = topicCode(m_topics.value(item->data(Qt::UserRole).toInt()));
     m_offset = 0;
     MostrarPagina();
 }
@@ -383,7 +351,7 @@ void TformGaleria::MostrarPagina()
     if (!m_topic.isEmpty()) {
         const QString code = upperAZ(m_topic);
         for (qsizetype j = 0; j < m_pictures.size(); ++j)
-            if (upperAZ(NthWordL(1, m_pictures.at(j), kTab)) == code)
+            if (upperAZ(pictureTopic(m_pictures.at(j))) == code)
                 lines << j;
     }
     const QString folder = galleryFolder() + m_topic + QStringLiteral("\\THUMBS\\");
@@ -395,7 +363,7 @@ void TformGaleria::MostrarPagina()
         thumb->clear();
         if (a >= lines.size())
             continue;
-        const QString name = trimmed(NthWordL(2, m_pictures.at(lines.at(a)), kTab));
+        const QString name = pictureName(m_pictures.at(lines.at(a)));
         const QString file = folder + name + QStringLiteral(".jpg");
         if (name.isEmpty() || !paths::fileExists(file))
             continue;
@@ -466,10 +434,9 @@ void TformGaleria::btnBuscarClick()
         terms.clear();
         m_termLines.clear();
         for (int j = 0; j < m_pictures.size(); ++j) {
-            const QString field = NthWordL(2, m_pictures.at(j), kHash);
-            if (!wanted.isEmpty() && !upperAZ(field).contains(wanted))
+            if (!wanted.isEmpty() && !upperAZ(termField(m_pictures.at(j))).contains(wanted))
                 continue;
-            terms << trimmed(NthWordL(1, field, kAt));
+            terms << termOf(m_pictures.at(j));
             m_termLines << j;
         }
     });
@@ -490,17 +457,13 @@ void TformGaleria::listaDblClick()
     if (index < 0 || index >= m_termLines.size() || !mostrarDefinicion)
         return;
     const QString line = m_pictures.at(m_termLines.at(index));
-    const QString field = NthWordL(2, line, kHash);
-    QString definition = trimmed(field.mid(field.indexOf(u'@') + 1));
-    if (!field.contains(u'@'))
-        definition.clear();
-    definition.replace(u'@', u'\n');
-    const QString name = trimmed(NthWordL(3, line, kHash));
+    const QString definition = definitionOf(line);
+    const QString name = termPicture(line);
     QString picture;
     if (!name.isEmpty()) {
         // Where the line names it, else with the topic's pictures.
         for (const QString &candidate : {m_ctx.state.contentFolder + QStringLiteral("GAL\\") + name + QStringLiteral(".JPG"),
-                                         galleryFolder() + NthWordL(1, line, kTab) + u'\\' + name + QStringLiteral(".JPG")})
+                                         galleryFolder() + pictureTopic(line) + u'\\' + name + QStringLiteral(".JPG")})
             if (paths::fileExists(candidate)) {
                 picture = paths::resolve(candidate);
                 break;

@@ -172,7 +172,7 @@ void TMuralisFile::loadFrom(ZipArchive &archive)
 
 void TMuralisFile::LoadFromFile(const QString &path)
 {
-    if (!paths::fileExists(path))
+    if (!containerExists(paths::resolve(path)))
         return;
     m_fileName = path;
     ZipArchive archive(paths::resolve(path), ZipArchive::Mode::Read);

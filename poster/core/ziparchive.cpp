@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <zip.h>
@@ -311,6 +312,132 @@ struct AtomicFile
     }
 };
 
+struct MemoryStore
+{
+    bool on = false;
+    QHash<QString, QByteArray> files;
+};
+
+MemoryStore &store()
+{
+    static MemoryStore s;
+    return s;
+}
+
+// The same source over the memory store: reads a snapshot, writes a new buffer, commits by
+// replacing the stored bytes.
+struct MemoryFile
+{
+    QString path;
+    QByteArray data;
+    zip_int64_t readOffset = 0;
+    QByteArray out;
+    zip_int64_t writeOffset = 0;
+    zip_error_t error;
+
+    explicit MemoryFile(QString p) : path(std::move(p)) { zip_error_init(&error); }
+    ~MemoryFile() { zip_error_fini(&error); }
+
+    zip_int64_t failWith(int zipError, int sysError)
+    {
+        zip_error_set(&error, zipError, sysError);
+        return -1;
+    }
+
+    zip_int64_t command(void *arg, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: {
+            const QByteArray *found = memoryfiles::find(path);
+            if (!found)
+                return failWith(ZIP_ER_OPEN, ENOENT);
+            data = *found;
+            readOffset = 0;
+            return 0;
+        }
+        case ZIP_SOURCE_READ: {
+            const zip_int64_t n = std::min<zip_int64_t>(zip_int64_t(len), data.size() - readOffset);
+            if (n <= 0)
+                return 0;
+            std::memcpy(arg, data.constData() + readOffset, size_t(n));
+            readOffset += n;
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, arg, len, &error);
+            if (!st)
+                return -1;
+            const QByteArray *found = memoryfiles::find(path);
+            if (!found)
+                return failWith(ZIP_ER_READ, ENOENT);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(found->size());
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error, arg, len);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t off = zip_source_seek_compute_offset(zip_uint64_t(readOffset), zip_uint64_t(data.size()),
+                                                                   arg, len, &error);
+            if (off < 0)
+                return -1;
+            readOffset = off;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return readOffset;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            out.clear();
+            writeOffset = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const zip_int64_t end = writeOffset + zip_int64_t(len);
+            if (end > out.size())
+                out.resize(qsizetype(end));
+            std::memcpy(out.data() + writeOffset, arg, size_t(len));
+            writeOffset = end;
+            return zip_int64_t(len);
+        }
+        case ZIP_SOURCE_COMMIT_WRITE:
+            memoryfiles::put(path, std::move(out));
+            out.clear();
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            out.clear();
+            return 0;
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t off = zip_source_seek_compute_offset(zip_uint64_t(writeOffset), zip_uint64_t(out.size()),
+                                                                   arg, len, &error);
+            if (off < 0)
+                return -1;
+            writeOffset = off;
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return writeOffset;
+        case ZIP_SOURCE_REMOVE:
+            store().files.remove(path);
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    static zip_int64_t callback(void *ud, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        return static_cast<MemoryFile *>(ud)->command(data, len, cmd);
+    }
+};
+
 QString zipErrorText(zip_error_t *e)
 {
     return QString::fromLocal8Bit(zip_error_strerror(e));
@@ -323,14 +450,58 @@ QByteArray entryName(const QString &name)
 
 } // namespace
 
+namespace memoryfiles {
+void enable(bool on)
+{
+    store().on = on;
+}
+
+bool enabled()
+{
+    return store().on;
+}
+
+void clear()
+{
+    store().files.clear();
+}
+
+const QByteArray *find(const QString &nativePath)
+{
+    const auto it = store().files.constFind(nativePath);
+    return it == store().files.cend() ? nullptr : &*it;
+}
+
+void put(const QString &nativePath, QByteArray bytes)
+{
+    store().files.insert(nativePath, std::move(bytes));
+}
+} // namespace memoryfiles
+
+bool containerExists(const QString &nativePath)
+{
+    if (memoryfiles::enabled())
+        return memoryfiles::find(nativePath) != nullptr;
+    return QFileInfo(nativePath).isFile();
+}
+
 ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(nativePath)
 {
     zip_error_t err;
     zip_error_init(&err);
-    auto *file = new AtomicFile(nativePath);
-    zip_source_t *src = zip_source_function_create(&AtomicFile::callback, file, &err);
+    zip_source_t *src = nullptr;
+    if (memoryfiles::enabled()) {
+        auto *file = new MemoryFile(nativePath);
+        src = zip_source_function_create(&MemoryFile::callback, file, &err);
+        if (!src)
+            delete file;
+    } else {
+        auto *file = new AtomicFile(nativePath);
+        src = zip_source_function_create(&AtomicFile::callback, file, &err);
+        if (!src)
+            delete file;
+    }
     if (!src) {
-        delete file;
         const QString text = zipErrorText(&err);
         zip_error_fini(&err);
         fail(text);
@@ -345,7 +516,7 @@ ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(nativePat
         zip_source_free(src);
         QString text = zipErrorText(&err);
         zip_error_fini(&err);
-        if (mode != Mode::Create && !QFileInfo::exists(nativePath))
+        if (mode != Mode::Create && !containerExists(nativePath))
             text = QStringLiteral("no existe el archivo");
         fail(text);
     }
@@ -483,10 +654,14 @@ QByteArray ZipArchive::read(const QString &name) const
     zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!f)
         fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
-    // One byte more than declared: an entry that inflates past its stated size is damaged.
-    QByteArray out(size + 1, Qt::Uninitialized);
+    // One byte more than declared: an entry that inflates past its stated size is damaged. The
+    // buffer grows with what really arrives, so a header that only claims a large size costs
+    // nothing.
+    QByteArray out;
     qint64 got = 0;
     for (;;) {
+        if (got == out.size())
+            out.resize(qsizetype(std::min<qint64>(size + 1, std::max<qint64>(64 << 10, got * 2))));
         const zip_int64_t n = zip_fread(f, out.data() + got, zip_uint64_t(out.size() - got));
         if (n < 0) {
             const QString text = QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(f)));

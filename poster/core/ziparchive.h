@@ -69,6 +69,19 @@ private:
     mutable qint64 m_packed = 0;
 };
 
+// Containers held in memory instead of in files, by path, for runs that must not touch the disk
+// (the fuzzers). Off unless enabled; while on, every container path is looked up here only.
+namespace memoryfiles {
+void enable(bool on);
+bool enabled();
+void clear();
+const QByteArray *find(const QString &nativePath);
+void put(const QString &nativePath, QByteArray bytes);
+} // namespace memoryfiles
+
+// Whether a container exists at the path (in memory while memoryfiles is on).
+bool containerExists(const QString &nativePath);
+
 namespace testhooks {
 // Called after the new container is flushed and before it replaces the old one (tests only).
 extern std::function<void()> beforeCommit;

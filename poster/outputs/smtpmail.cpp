@@ -49,7 +49,8 @@ QString shown(QString text)
 // address inside them. Anything else is for the server to judge.
 bool safeAddress(const QString &address)
 {
-    return !hasControl(address) && !address.contains(u'<') && !address.contains(u'>');
+    // No address is longer than 254 characters; one that is would not fit a header line either.
+    return !hasControl(address) && !address.contains(u'<') && !address.contains(u'>') && address.size() <= 254;
 }
 
 // RFC 5322 atext plus the blank between words: a display name that needs no quotes.
@@ -122,7 +123,8 @@ QString checkMessage(const MailMessage &message)
 
 QByteArray encodeHeaderText(const QString &text)
 {
-    if (isAscii(text) && !hasControl(text))
+    // Plain ASCII as it is while it fits a line; longer text is folded as encoded words.
+    if (isAscii(text) && !hasControl(text) && text.size() <= 76)
         return text.toLatin1();
     // Encoded words of 39 bytes of UTF-8 (64 characters), so that a line with its header's name
     // stays within 76; a character is never split.
@@ -155,7 +157,7 @@ QByteArray formatAddress(const MailAddress &address)
     if (address.name.isEmpty())
         return angle;
     QByteArray phrase;
-    if (!isAscii(address.name)) {
+    if (!isAscii(address.name) || address.name.size() > 76) {
         phrase = encodeHeaderText(address.name);
     } else if (isPlainPhrase(address.name)) {
         phrase = address.name.toLatin1();

@@ -11,6 +11,11 @@ extern "C" int NvFuzzIni(const uint8_t *data, size_t size);
 extern "C" int NvFuzzWords(const uint8_t *data, size_t size);
 extern "C" int NvFuzzMufRead(const uint8_t *data, size_t size);
 extern "C" int NvFuzzMufRoundTrip(const uint8_t *data, size_t size);
+extern "C" int NvFuzzTemplates(const uint8_t *data, size_t size);
+extern "C" int NvFuzzChart(const uint8_t *data, size_t size);
+extern "C" int NvFuzzMail(const uint8_t *data, size_t size);
+extern "C" int NvFuzzGallery(const uint8_t *data, size_t size);
+extern "C" int NvFuzzColors(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -51,4 +56,16 @@ TEST(FuzzCorpus, ContainerReadReplays)
 TEST(FuzzCorpus, ContainerRoundTripReplays)
 {
     EXPECT_GT(replay(QStringLiteral("muf_roundtrip"), NvFuzzMufRoundTrip), 0);
+}
+
+TEST(FuzzCorpus, NewParsersReplay)
+{
+    const struct
+    {
+        const char *corpus;
+        Entry entry;
+    } targets[] = {{"templates", NvFuzzTemplates}, {"chart", NvFuzzChart}, {"mail", NvFuzzMail},
+                   {"gallery", NvFuzzGallery}, {"colors", NvFuzzColors}};
+    for (const auto &t : targets)
+        EXPECT_GT(replay(QString::fromLatin1(t.corpus), t.entry), 0) << t.corpus;
 }

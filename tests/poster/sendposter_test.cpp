@@ -392,17 +392,27 @@ TEST(SmtpText, ServersAddressesAndEncodedHeaders)
     for (const auto &n : names)
         EXPECT_EQ(formatAddress({n.name, QStringLiteral("a@b.example")}), n.formatted) << qPrintable(n.name);
 
-    // A long subject: several encoded words, no line over 76 characters, nothing lost.
-    const QString longText = QString(QStringLiteral(u"Impresión de póster científico — ")).repeated(4);
-    const QByteArray encoded = encodeHeaderText(longText);
-    QString decoded;
-    for (const QByteArray &line : encoded.split('\n')) {
-        EXPECT_LE(line.size(), 76);
-        const QByteArray word = line.trimmed();
-        ASSERT_TRUE(word.startsWith("=?UTF-8?B?") && word.endsWith("?=")) << word.constData();
-        decoded += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
+    // Long subjects, in Spanish or plain ASCII: several encoded words, no line over 76
+    // characters, nothing lost.
+    for (const QString &longText : {QString(QStringLiteral(u"Impresión de póster científico — ")).repeated(4),
+                                    QString(QStringLiteral("Scientific poster print order ")).repeated(40)}) {
+        const QByteArray encoded = encodeHeaderText(longText);
+        QString decoded;
+        for (const QByteArray &line : encoded.split('\n')) {
+            EXPECT_LE(line.size(), 76);
+            const QByteArray word = line.trimmed();
+            ASSERT_TRUE(word.startsWith("=?UTF-8?B?") && word.endsWith("?=")) << word.constData();
+            decoded += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
+        }
+        EXPECT_EQ(decoded, longText);
     }
-    EXPECT_EQ(decoded, longText);
+    // A long ASCII name is folded too; an address of more than 254 characters is refused.
+    for (const QByteArray &line : formatAddress({QString(200, u'a'), QStringLiteral("a@b.example")}).split('\n'))
+        EXPECT_LE(line.size(), 76);
+    MailMessage m;
+    m.from = {QStringLiteral("Ana"), QString(250, u'x') + QStringLiteral("@b.example")};
+    m.to = {QString(), QStringLiteral("c@d.example")};
+    EXPECT_FALSE(checkMessage(m).isEmpty());
 }
 
 TEST(SendMail, TheMessageArrivesWhole)
