@@ -141,6 +141,7 @@ TEST(ChartFile, BadFilesGiveTheirReason)
         {"{\"format\": \"nv-chart\", \"version\": 1, \"depth\": 500}", u"«depth» no es un entero"},
         {"{\"format\": \"nv-chart\", \"version\": 1, \"legend\": {\"alignment\": \"centre\"}}", u"«alignment»"},
         {"{\"format\": \"nv-chart\", \"version\": 1, \"background\": {\"color\": \"azul\"}}", u"«color» no es un color"},
+        {"{\"format\": \"nv-chart\", \"version\": 1, \"background\": {\"color\": \"#c0c0c0ffffff\"}}", u"«color» no es un color"},
         {"{\"format\": \"nv-chart\", \"version\": 1, \"background\": {\"picture\": \"AAAA\"}}", u"imagen de fondo"},
         {"{\"format\": \"nv-chart\", \"version\": 1, \"series\": {}}", u"«series» no es una lista"},
         {"{\"format\": \"nv-chart\", \"version\": 1, \"series\": [{\"type\": \"donut\"}]}", u"«type»"},
