@@ -14,7 +14,7 @@ build=$(cd "${1:?fuzz build folder}" && pwd)
 seconds=${2:?seconds per target}
 runs=${3:--1}
 parallel=${4:-2}
-targets=(ini words muf_read muf_roundtrip templates chart mail gallery colors)
+targets=(ini words muf_read muf_roundtrip templates chart mail package gallery colors)
 out=$build/campaign
 mkdir -p "$out/corpus" "$out/crashes" "$out/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5:detect_leaks=0}

@@ -44,45 +44,6 @@ QString settingsIni()
     return AppPath() + QStringLiteral("SETTINGS.INI");
 }
 
-// An attribute value as the engine writes it into a document's HTML.
-QString escapedAttribute(QString value)
-{
-    value.replace(u'&', QStringLiteral("&amp;"));
-    value.replace(u'"', QStringLiteral("&quot;"));
-    value.replace(QChar(0xA0), QStringLiteral("&nbsp;"));
-    return value;
-}
-
-// Replaces the first occurrence, ignoring case, of a reference in the HTML by `bare`; an
-// occurrence that is a whole quoted attribute value is preferred to one inside other text.
-void replaceReference(QString &html, const QString &reference, const QString &bare)
-{
-    if (reference.isEmpty())
-        return;
-    QStringList forms{escapedAttribute(reference)};
-    QString angled = forms.first();
-    angled.replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
-    if (angled != forms.first())
-        forms.append(angled);
-    if (!forms.contains(reference))
-        forms.append(reference);
-    const QString replacement = escapedAttribute(bare);
-    for (const QString &form : forms) {
-        const qsizetype at = html.indexOf(u'"' + form + u'"', 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            html.replace(at + 1, form.size(), replacement);
-            return;
-        }
-    }
-    for (const QString &form : forms) {
-        const qsizetype at = html.indexOf(form, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            html.replace(at, form.size(), replacement);
-            return;
-        }
-    }
-}
-
 struct OverrideCursor
 {
     OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -143,52 +104,6 @@ QLineEdit *field(QWidget *parent, const QString &name)
 }
 
 } // namespace
-
-QString referencedFile(const QString &reference)
-{
-    static const QRegularExpression drive(QStringLiteral(R"(^file:/{0,3}([A-Za-z]:.*)$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (reference.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
-        const QRegularExpressionMatch m = drive.match(reference);
-        if (m.hasMatch())
-            return QUrl::fromPercentEncoding(m.captured(1).toUtf8());
-        const QString local = QUrl(reference).toLocalFile();
-        if (!local.isEmpty())
-            return local;
-    }
-    const qsizetype slashes = reference.indexOf(QStringLiteral("//"));
-    if (slashes >= 0)
-        return reference.mid(slashes + 2);
-    if (reference.contains(u'%') && !paths::exists(reference)) {
-        const QString decoded = QUrl::fromPercentEncoding(reference.toUtf8());
-        if (paths::fileExists(decoded))
-            return decoded;
-    }
-    return reference;
-}
-
-PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
-                        const QString &instructions)
-{
-    PackagePlan plan{html, {}};
-    for (const QString &reference : references) {
-        const QString file = referencedFile(reference);
-        const bool fileUrl = reference.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
-        if (reference.contains(QStringLiteral("//")) && !fileUrl) {
-            // Another scheme: only a file URL naming the same place is a local picture.
-            replaceReference(plan.html, QStringLiteral("file://") + file, paths::extractFileName(file));
-        } else {
-            replaceReference(plan.html, reference, paths::extractFileName(file));
-        }
-        if (paths::fileExists(file))
-            plan.files.append(file);
-    }
-    for (const QString &file : {cssPath, instructions})
-        if (!file.isEmpty() && paths::fileExists(file))
-            plan.files.append(file);
-    replaceReference(plan.html, cssPath, paths::extractFileName(cssPath));
-    return plan;
-}
 
 class TdlgEnvioPoster::Busy
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "poster/outputs/package.h"
 #include "poster/outputs/smtpmail.h"
 
 #include <QDialog>
@@ -19,20 +20,6 @@ class QStackedWidget;
 namespace nv::poster {
 
 class THtmlEditor;
-
-// What compiling does to the poster's HTML: every picture reference (an image's address or the
-// page background, as the document spells it) becomes the picture's bare file name, and so does
-// the style sheet's; `files` lists the files to pack, in order, those that exist.
-struct PackagePlan
-{
-    QString html;
-    QStringList files;
-};
-PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
-                        const QString &instructions);
-
-// The local file a picture reference names: a path in either spelling, or a file URL.
-QString referencedFile(const QString &reference);
 
 // "Generar póster para imprenta": compiles the send package ("TEMP\MUF_ENVIO.ZIP" below AppPath)
 // and delivers it by e-mail or saves it to a file.

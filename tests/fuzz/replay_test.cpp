@@ -16,6 +16,7 @@ extern "C" int NvFuzzChart(const uint8_t *data, size_t size);
 extern "C" int NvFuzzMail(const uint8_t *data, size_t size);
 extern "C" int NvFuzzGallery(const uint8_t *data, size_t size);
 extern "C" int NvFuzzColors(const uint8_t *data, size_t size);
+extern "C" int NvFuzzPackage(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(FuzzCorpus, NewParsersReplay)
         const char *corpus;
         Entry entry;
     } targets[] = {{"templates", NvFuzzTemplates}, {"chart", NvFuzzChart}, {"mail", NvFuzzMail},
-                   {"gallery", NvFuzzGallery}, {"colors", NvFuzzColors}};
+                   {"gallery", NvFuzzGallery}, {"colors", NvFuzzColors}, {"package", NvFuzzPackage}};
     for (const auto &t : targets)
         EXPECT_GT(replay(QString::fromLatin1(t.corpus), t.entry), 0) << t.corpus;
 }
