@@ -16,11 +16,14 @@ runs=${3:--1}
 parallel=${4:-2}
 targets=(ini words muf_read muf_roundtrip templates chart mail package gallery colors)
 out=$build/campaign
+# This campaign's crashes only; the corpus stays from one campaign to the next.
+rm -rf "$out/crashes"
 mkdir -p "$out/corpus" "$out/crashes" "$out/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5:detect_leaks=0}
 
 run_one() {
   local t=$1
+  [ -x "$build/bin/fuzz_$t" ] || { echo "no $build/bin/fuzz_$t: build it first" >&2; return; }
   mkdir -p "$out/corpus/$t"
   "$build/bin/fuzz_$t" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
     -artifact_prefix="$out/crashes/$t-" -timeout=10 -rss_limit_mb=2048 \
@@ -42,6 +45,7 @@ for t in "${targets[@]}"; do
   crashes=$(find "$out/crashes" -name "$t-*" -type f | wc -l)
   echo "| fuzz_$t | ${units:-?} | ${speed:-?} | ${cov:-?} | ${ft:-?} | $corpus | $crashes |"
   if [ "${NV_FUZZ_MERGE:-0}" = 1 ]; then
-    "$build/bin/fuzz_$t" -merge=1 "$root/fuzz/corpus/$t" "$out/corpus/$t" >/dev/null 2>&1 || true
+    "$build/bin/fuzz_$t" -merge=1 -timeout=10 "$root/fuzz/corpus/$t" "$out/corpus/$t" >"$out/logs/$t.merge.log" 2>&1 ||
+      echo "merge of $t failed, see $out/logs/$t.merge.log" >&2
   fi
 done

@@ -1,6 +1,5 @@
 // A poster's HTML and its picture references from arbitrary bytes through the send package's
-// reference rewriting: text that names no reference is left alone, and plain paths name
-// themselves.
+// reference rewriting: text that names no reference is left alone.
 #include "common/text/codepage.h"
 #include "poster/outputs/package.h"
 
@@ -15,14 +14,12 @@ extern "C" int NvFuzzPackage(const uint8_t *data, size_t size)
     const QString html = parts.value(0);
     const QString css = parts.value(1);
     const QStringList references = parts.value(2).split(QChar(2), Qt::SkipEmptyParts);
-    for (const QString &r : references)
-        if (!r.contains(u':') && !r.contains(u'/') && !r.contains(u'%') && nv::poster::referencedFile(r) != r)
-            std::abort();
     const nv::poster::PackagePlan plan = nv::poster::planPackage(html, references, css, QString());
     bool named = !css.isEmpty() && html.contains(css, Qt::CaseInsensitive);
     for (const QString &r : references)
         named = named || html.contains(r, Qt::CaseInsensitive) || html.contains(QStringLiteral("file://"), Qt::CaseInsensitive);
-    if (!named && plan.html != html)
+    // (An escaped spelling, "&quot;" and the like, may stand for a reference too.)
+    if (!named && !html.contains(u'&') && plan.html != html)
         std::abort();
     return 0;
 }

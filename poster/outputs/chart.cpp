@@ -121,11 +121,12 @@ public:
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined())
             return fallback;
-        // "#rrggbb" or "#aarrggbb", as written: the other forms the toolkit also reads (12 digits,
-        // 16 bits a channel) would not come back the same.
+        // "#rgb", "#rrggbb" or "#aarrggbb": the longer forms the toolkit also reads (16 bits a
+        // channel) would not come back the same.
         const QColor c = QColor::fromString(v.toString());
         const qsizetype digits = v.toString().size() - 1;
-        if (!v.isString() || !v.toString().startsWith(u'#') || (digits != 6 && digits != 8) || !c.isValid())
+        if (!v.isString() || !v.toString().startsWith(u'#') || (digits != 3 && digits != 6 && digits != 8) ||
+            !c.isValid())
             fail(QStringLiteral(u"«%1» no es un color").arg(QLatin1String(key)));
         return c;
     }
