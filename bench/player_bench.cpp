@@ -2,7 +2,9 @@
 // - from process start to the main window's first frame (the 2000 ms opening transition left
 //   out), measured in a child process against the kernel's record of its start;
 // - what a screen switch adds beyond its designed 800 ms transition, until the new screen's
-//   movie shows its first frame.
+//   movie shows its first frame;
+// - the memory (PSS) of the player and every engine process it started, at the menu and after
+//   ten screen switches.
 #include "common/html/contentscheme.h"
 #include "common/platform/gui/application.h"
 #include "common/widgets/formcontainer.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -150,8 +153,77 @@ void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
     }
 }
 
+// PSS in kB of a process and all its descendants, from the kernel's accounting.
+qint64 treePssKb(qint64 root)
+{
+    QHash<qint64, QList<qint64>> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        children[fields.value(1).toLongLong()].append(pid);
+    }
+    qint64 total = 0;
+    QList<qint64> todo{root};
+    while (!todo.isEmpty()) {
+        const qint64 pid = todo.takeLast();
+        todo += children.value(pid);
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &l : rollup.readAll().split('\n'))
+            if (l.startsWith("Pss:"))
+                total += l.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+// Shows the menu and waits for its movie's first frame and a reader's pause.
+bool showMenu(nv::player::T_principal &window)
+{
+    bool frameShown = false;
+    QEventLoop loop;
+    window.MostrarPantalla(2);
+    auto *flash = window._contenedor->ActiveForm()->findChild<nv::player::TShockNorvaleFlash *>();
+    QObject::connect(flash, &nv::player::TShockNorvaleFlash::firstFrame, &loop, [&] {
+        frameShown = true;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return frameShown;
+}
+
+void BM_MemoryOfTheProcessTree(benchmark::State &state)
+{
+    Book book;
+    nv::player::T_principal window(services());
+    window.showMaximized();
+    nv::player::TShockNorvaleFlash::warmUp();
+    for (auto _ : state) {
+        if (!showMenu(window)) {
+            state.SkipWithError("the menu's movie showed no frame");
+            break;
+        }
+        const qint64 atMenu = treePssKb(QCoreApplication::applicationPid());
+        for (int i = 0; i < 10; ++i)
+            showMenu(window);
+        const qint64 after = treePssKb(QCoreApplication::applicationPid());
+        state.counters["pss_menu_MB"] = double(atMenu) / 1024.0;
+        state.counters["pss_after_10_switches_MB"] = double(after) / 1024.0;
+        state.counters["goal_MB"] = 300;
+    }
+}
+
 BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ScreenSwitchBeyondTransition)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_MemoryOfTheProcessTree)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
