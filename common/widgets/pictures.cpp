@@ -1,5 +1,7 @@
 #include "common/widgets/pictures.h"
 
+#include "common/widgets/nvbutton.h"
+
 #include <QPainter>
 
 namespace nv {
@@ -21,6 +23,19 @@ QPixmap platePicture(const QString &text, QSize size, QColor plate, QColor ink, 
     p.setPen(ink);
     p.drawText(pic.rect(), Qt::AlignCenter, text);
     return pic;
+}
+
+TNVButton *plateButton(QWidget *parent, const QString &name, const QString &text, QRect geometry, QColor plate,
+                       QColor pressed, QColor outline, const QString &family)
+{
+    auto *b = new TNVButton(parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setCaption(text);
+    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
+    b->setBitmap(platePicture(text, geometry.size(), plate, Qt::white, outline, family));
+    b->setDownBitmap(platePicture(text, geometry.size(), pressed, Qt::white, outline, family));
+    return b;
 }
 
 } // namespace nv

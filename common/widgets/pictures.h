@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QPixmap>
 #include <QString>
+
+class QWidget;
 
 namespace nv {
 
@@ -11,5 +14,11 @@ namespace nv {
 // so no edge pixel blends with the transparent colour.
 QPixmap platePicture(const QString &text, QSize size, QColor plate, QColor ink,
                      QColor outline = Qt::white, const QString &family = QStringLiteral("Arial"));
+
+class TNVButton;
+
+// A picture button whose up and down pictures are plates of `text` (the down one in `pressed`).
+TNVButton *plateButton(QWidget *parent, const QString &name, const QString &text, QRect geometry, QColor plate,
+                       QColor pressed, QColor outline = Qt::white, const QString &family = QStringLiteral("Arial"));
 
 } // namespace nv

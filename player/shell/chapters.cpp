@@ -12,6 +12,7 @@
 #include "common/widgets/transitions.h"
 #include "player/shell/flashmovie.h"
 #include "player/viewers/dialogs.h"
+#include "player/viewers/textohtml.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -236,16 +237,7 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
 
     shellOpen = &ShellOpen;
     mostrarMensaje = [](const QString &message) { MostrarMensaje(message); };
-    dlgprint = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setFromTo(minPage, maxPage);
-        QPrintDialog dialog(printer.get(), this);
-        dialog.setMinMax(minPage, maxPage);
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
-        if (dialog.exec() != QDialog::Accepted)
-            return nullptr;
-        return printer;
-    };
+    dlgprint = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
     FormCreate();
 }
 
@@ -435,25 +427,8 @@ void TformOpcion2::btnImprimirClick()
     const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
     if (!printer)
         return;
-    html::THtmlView::PrintOptions options;
-    if (printer->printRange() == QPrinter::PageRange) {
-        options.fromPage = printer->fromPage();
-        options.toPage = printer->toPage();
-    }
-    options.copies = std::max(1, printer->copyCount());
-    printer->setCopyCount(1); // each copy is its own job
+    html::THtmlView::PrintOptions options = headerFooterPrint(*printer, lblCapitulo->Caption, Qt::AlignLeft);
     options.marginsCm = QMarginsF(2, 4, 2, 3);
-    const QString caption = lblCapitulo->Caption;
-    options.header = [caption](QPainter &p, int, int w, int h) {
-        p.setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
-        p.setBackgroundMode(Qt::TransparentMode);
-        p.drawText(QRect(QPoint(50, 40), QPoint(w, h)), Qt::AlignLeft | Qt::TextWordWrap, caption);
-    };
-    options.footer = [](QPainter &p, int page, int w, int) {
-        p.setFont(QFont(QStringLiteral("Arial"), 8));
-        p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral(u"Página ") + QString::number(page));
-    };
     QWidget *notice = m_ctx.printingNotice ? m_ctx.printingNotice() : nullptr;
     if (m_jobs++ == 0 && notice)
         notice->show();

@@ -73,18 +73,6 @@ public:
     }
 };
 
-TNVButton *pictureButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
-{
-    auto *b = new TNVButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setCaption(text);
-    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
-    b->setBitmap(platePicture(text, geometry.size(), QColor(40, 60, 150), Qt::white));
-    b->setDownBitmap(platePicture(text, geometry.size(), QColor(15, 25, 80), Qt::white));
-    return b;
-}
-
 // The term's window: the term, its definition and its picture.
 void showDefinition(QWidget *parent, const QString &term, const QString &definition, const QString &picture)
 {
@@ -163,13 +151,16 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
         thumb->installEventFilter(this);
         imgGenPer[size_t(k)] = thumb;
     }
-    btnOpc2 = pictureButton(_fondo, "btnOpc2", QStringLiteral("<"), QRect(760, 107, 31, 135));
+    const auto button = [&](const char *name, const QString &text, QRect geometry) {
+        return plateButton(_fondo, QString::fromLatin1(name), text, geometry, QColor(40, 60, 150), QColor(15, 25, 80));
+    };
+    btnOpc2 = button("btnOpc2", QStringLiteral("<"), QRect(760, 107, 31, 135));
     btnOpc2->setToolTip(QStringLiteral(u"Página anterior"));
-    btnOpc3 = pictureButton(_fondo, "btnOpc3", QStringLiteral(">"), QRect(760, 281, 31, 160));
+    btnOpc3 = button("btnOpc3", QStringLiteral(">"), QRect(760, 281, 31, 160));
     btnOpc3->setToolTip(QStringLiteral(u"Página siguiente"));
     flash->setObjectName(QStringLiteral("flash"));
     flash->setGeometry(-3, 499, 803, 101);
-    btnVolver = pictureButton(_fondo, "btnVolver", QStringLiteral("Volver"), QRect(0, 563, 105, 33));
+    btnVolver = button("btnVolver", QStringLiteral("Volver"), QRect(0, 563, 105, 33));
     btnVolver->raise();
 
     barra->setObjectName(QStringLiteral("barra"));

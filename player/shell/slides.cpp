@@ -101,16 +101,7 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
 
     preguntarImpresion = &PreguntarImpresion;
     shellOpen = &ShellOpen;
-    dlgImprimir = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setFromTo(minPage, maxPage);
-        QPrintDialog dialog(printer.get(), this);
-        dialog.setMinMax(minPage, maxPage);
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
-        if (dialog.exec() != QDialog::Accepted)
-            return nullptr;
-        return printer;
-    };
+    dlgImprimir = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
     FormCreate();
 }
 

@@ -11,6 +11,8 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QWindow>
 
@@ -39,14 +41,8 @@ QPixmap artwork(QSize size, QColor top, QColor bottom, QColor frame)
 
 TNVButton *pictureButton(QWidget *parent, const char *name, QRect geometry, const QString &text, QColor colour)
 {
-    auto *b = new TNVButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setCaption(text);
-    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
-    b->setBitmap(platePicture(text, geometry.size(), colour, Qt::white, Qt::white, QStringLiteral("Verdana")));
-    b->setDownBitmap(platePicture(text, geometry.size(), colour.darker(140), Qt::white, Qt::white, QStringLiteral("Verdana")));
-    return b;
+    return plateButton(parent, QString::fromLatin1(name), text, geometry, colour, colour.darker(140), Qt::white,
+                       QStringLiteral("Verdana"));
 }
 
 TNVButton *textButton(QWidget *parent, const char *name, QRect geometry, const QString &text)
@@ -232,6 +228,19 @@ TfrmImprimiendo::TfrmImprimiendo(QWidget *parent) : QDialog(parent, Qt::Dialog |
     QFont f = pixelFont("Arial", 16, true);
     panel->setFont(f);
     centre(this);
+}
+
+std::shared_ptr<QPrinter> askPrinter(QWidget *parent, int minPage, int maxPage, bool collate)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setFromTo(minPage, maxPage);
+    if (collate)
+        printer->setCollateCopies(true);
+    QPrintDialog dialog(printer.get(), parent);
+    dialog.setMinMax(minPage, maxPage);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted ? printer : nullptr;
 }
 
 } // namespace nv::player

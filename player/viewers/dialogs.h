@@ -3,9 +3,11 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
+class QPrinter;
 
 namespace nv {
 class TNVButton;
@@ -77,6 +79,10 @@ public:
 
 // 1 for the current slide, 2 for the whole series, 0 for cancel or any other way of closing.
 int PreguntarImpresion();
+
+// The system's print dialog for pages min..max (printing to a file allowed): a configured
+// printer, or null when the reader cancels.
+std::shared_ptr<QPrinter> askPrinter(QWidget *parent, int minPage, int maxPage, bool collate = false);
 
 // The printing notice, shown while slides or pictures print.
 class TfrmImprimiendo final : public QDialog

@@ -31,18 +31,6 @@ namespace {
 constexpr int kBarHeight = 44;
 const QColor kBarBlue(126, 156, 253);
 
-TNVButton *barButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
-{
-    auto *b = new TNVButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setCaption(text);
-    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
-    b->setBitmap(platePicture(text, geometry.size(), QColor(40, 60, 150), Qt::white));
-    b->setDownBitmap(platePicture(text, geometry.size(), QColor(15, 25, 80), Qt::white));
-    return b;
-}
-
 QImage readPicture(const QString &path)
 {
     QImageReader reader(paths::resolve(path));
@@ -113,10 +101,13 @@ TdlgShowImage::TdlgShowImage(QWidget *parent)
     Panel4->Frame = true;
     Panel4->InteriorColor = kBarBlue;
     Panel4->setGeometry(0, 0, 417, kBarHeight);
-    btnCerrar = barButton(Panel4, "btnCerrar", QStringLiteral("Cerrar"), QRect(0, 0, 101, 42));
-    btnImprimir = barButton(Panel4, "btnImprimir", QStringLiteral("Imprimir"), QRect(103, 0, 107, 42));
-    NVButton1 = barButton(Panel4, "NVButton1", QStringLiteral("Guardar"), QRect(213, 0, 98, 42));
-    btnZoom = barButton(Panel4, "btnZoom", QStringLiteral("Zoom"), QRect(314, 1, 76, 40));
+    const auto button = [&](const char *name, const QString &text, QRect geometry) {
+        return plateButton(Panel4, QString::fromLatin1(name), text, geometry, QColor(40, 60, 150), QColor(15, 25, 80));
+    };
+    btnCerrar = button("btnCerrar", QStringLiteral("Cerrar"), QRect(0, 0, 101, 42));
+    btnImprimir = button("btnImprimir", QStringLiteral("Imprimir"), QRect(103, 0, 107, 42));
+    NVButton1 = button("NVButton1", QStringLiteral("Guardar"), QRect(213, 0, 98, 42));
+    btnZoom = button("btnZoom", QStringLiteral("Zoom"), QRect(314, 1, 76, 40));
     btnZoom->setGroupIndex(1);
     btnZoom->setAllowAllUp(true);
     btnZoom->setToolTip(QStringLiteral("Amplia la imagen al doble de su tamaño"));
@@ -134,16 +125,7 @@ TdlgShowImage::TdlgShowImage(QWidget *parent)
     connect(NVButton1, &TNVButton::clicked, this, &TdlgShowImage::NVButton1Click);
     connect(btnZoom, &TNVButton::clicked, this, &TdlgShowImage::btnCompletaClick);
 
-    dlgImprimir = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setFromTo(minPage, maxPage);
-        printer->setCollateCopies(true);
-        QPrintDialog dialog(printer.get(), this);
-        dialog.setMinMax(minPage, maxPage);
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                          QAbstractPrintDialog::PrintCollateCopies);
-        return dialog.exec() == QDialog::Accepted ? printer : nullptr;
-    };
+    dlgImprimir = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage, true); };
     dlgGuardar = [this](const QString &proposed) {
         QFileDialog dialog(this, QStringLiteral("Guardar Imagen"), proposed,
                            QStringLiteral(u"Imágenes JPEG (*.jpg *.jpeg)"));

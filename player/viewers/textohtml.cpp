@@ -9,6 +9,7 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
+#include "player/viewers/dialogs.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -41,18 +42,6 @@ QPixmap popupBackground()
 
 namespace {
 
-TNVButton *pictureButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
-{
-    auto *b = new TNVButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setCaption(text);
-    b->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
-    b->setBitmap(platePicture(text, geometry.size(), QColor(30, 110, 150), Qt::white, QColor(200, 225, 240)));
-    b->setDownBitmap(platePicture(text, geometry.size(), QColor(10, 60, 90), Qt::white, QColor(200, 225, 240)));
-    return b;
-}
-
 } // namespace
 
 TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpener &workbooks)
@@ -81,10 +70,13 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
     lblTitulo->setFont(title);
     lblTitulo->setStyleSheet(QStringLiteral("color: rgb(18,91,127); background: transparent;"));
 
-    btnImprimir = pictureButton(fondo, "btnImprimir", QStringLiteral("Imprimir"), QRect(18, 17, 102, 31));
-    btnVolver = pictureButton(fondo, "btnVolver", QStringLiteral("Volver"), QRect(120, 17, 89, 31));
+    const auto button = [&](const char *name, const QString &text, QRect geometry) {
+        return plateButton(fondo, QString::fromLatin1(name), text, geometry, QColor(30, 110, 150), QColor(10, 60, 90), QColor(200, 225, 240));
+    };
+    btnImprimir = button("btnImprimir", QStringLiteral("Imprimir"), QRect(18, 17, 102, 31));
+    btnVolver = button("btnVolver", QStringLiteral("Volver"), QRect(120, 17, 89, 31));
     btnVolver->hide();
-    btnTodo = pictureButton(fondo, "btnTodo", QStringLiteral("Cerrar"), QRect(654, 17, 87, 31));
+    btnTodo = button("btnTodo", QStringLiteral("Cerrar"), QRect(654, 17, 87, 31));
 
     htmTexto = new html::THtmlView(fondo);
     htmTexto->setObjectName(QStringLiteral("htmTexto"));
@@ -121,15 +113,7 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
         return htmTextoHotSpotTargetClick(target, url);
     };
 
-    dlgprint = [this](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(printer.get(), this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setMinMax(minPage, maxPage);
-        dialog.setFromTo(minPage, maxPage);
-        return dialog.exec() == QDialog::Accepted ? printer : nullptr;
-    };
+    dlgprint = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
     showMessage = [this](const QString &text) {
         QMessageBox::information(this, Application::title(), text);
     };
@@ -168,25 +152,7 @@ void TdlgTextoHtml::NVButton3Click()
     const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
     if (!printer)
         return;
-    html::THtmlView::PrintOptions options;
-    if (printer->printRange() == QPrinter::PageRange) {
-        options.fromPage = printer->fromPage();
-        options.toPage = printer->toPage();
-    }
-    options.copies = std::max(1, printer->copyCount());
-    printer->setCopyCount(1); // each copy is its own job
-    const QString title = Application::title();
-    options.header = [title](QPainter &p, int, int w, int h) {
-        QFont f(QStringLiteral("Arial"), 16, QFont::Bold);
-        p.setFont(f);
-        p.setBackgroundMode(Qt::TransparentMode);
-        p.drawText(QRect(QPoint(50, 40), QPoint(w, h)), Qt::AlignHCenter | Qt::TextWordWrap, title);
-    };
-    options.footer = [](QPainter &p, int page, int w, int) {
-        p.setFont(QFont(QStringLiteral("Arial"), 8));
-        p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral(u"Página ") + QString::number(page));
-    };
+    const html::THtmlView::PrintOptions options = headerFooterPrint(*printer, Application::title(), Qt::AlignHCenter);
     if (m_jobs++ == 0 && printingNotice)
         printingNotice->show();
     htmTexto->Print(std::make_shared<html::PrinterSink>(printer), options, [this](int pages) {
@@ -242,6 +208,29 @@ void TdlgTextoHtml::htmTextoProgress(int percent)
     const QSignalBlocker block(scroll);
     scroll->setMaximum(htmTexto->VScrollBarRange());
     scroll->setValue(htmTexto->VScrollBarPosition());
+}
+
+html::THtmlView::PrintOptions headerFooterPrint(QPrinter &printer, const QString &header,
+                                                Qt::Alignment headerAlignment)
+{
+    html::THtmlView::PrintOptions options;
+    if (printer.printRange() == QPrinter::PageRange) {
+        options.fromPage = printer.fromPage();
+        options.toPage = printer.toPage();
+    }
+    options.copies = std::max(1, printer.copyCount());
+    printer.setCopyCount(1); // each copy is its own job
+    options.header = [header, headerAlignment](QPainter &p, int, int w, int h) {
+        p.setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+        p.setBackgroundMode(Qt::TransparentMode);
+        p.drawText(QRect(QPoint(50, 40), QPoint(w, h)), int(headerAlignment) | Qt::TextWordWrap, header);
+    };
+    options.footer = [](QPainter &p, int page, int w, int) {
+        p.setFont(QFont(QStringLiteral("Arial"), 8));
+        p.drawText(QRect(0, 0, w - 50, 20), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral(u"Página ") + QString::number(page));
+    };
+    return options;
 }
 
 void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/html/htmlview.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -75,6 +77,12 @@ private:
 // file raises the view's error and the window is never shown.
 void MostrarTextoHtml(const QString &title, const QString &file, const QString &contentFolder,
                       WorkbookOpener &workbooks, QWidget *printingNotice = nullptr);
+
+// Print options for an HTML view's document as the print dialog left the printer: its page
+// range, one job per copy (the printer itself set to one copy), `header` word-wrapped from
+// (50, 40) in Arial bold 16 pt, and "Página n" in Arial 8 pt at the bottom right.
+html::THtmlView::PrintOptions headerFooterPrint(QPrinter &printer, const QString &header,
+                                                Qt::Alignment headerAlignment);
 
 // The window's built-in background picture.
 QPixmap popupBackground();
