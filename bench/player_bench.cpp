@@ -5,6 +5,8 @@
 //   movie shows its first frame;
 // - the memory (PSS) of the player and every engine process it started, at the menu and after
 //   ten screen switches.
+// The last two run in children, with the player's engine set-up beside the engine as the other
+// programs set it up. QT_QPA_PLATFORM=xcb measures them on a display.
 #include "common/html/contentscheme.h"
 #include "common/platform/gui/application.h"
 #include "common/widgets/formcontainer.h"
@@ -26,13 +28,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
 namespace {
 
 using nv::bench::secondsSinceProcessStart;
+
+// The environment as this program found it, before its engine set-up added to it.
+QProcessEnvironment &originalEnvironment()
+{
+    static QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    return env;
+}
 
 // A book with a menu movie, and a Windows directory pointing at it.
 struct Book
@@ -98,6 +109,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State &state)
     Book book;
     for (auto _ : state) {
         QProcess child;
+        child.setProcessEnvironment(originalEnvironment());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-child")});
         child.waitForFinished(60000);
         const QByteArray out = child.readAllStandardOutput();
@@ -110,18 +122,18 @@ void BM_ProcessStartToFirstFrame(benchmark::State &state)
     }
 }
 
-void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
+// The child: switches to the menu `count` times, a reader's pause apart, and prints what each
+// switch took beyond its designed transition, until the new movie's first frame.
+int switchChild(int count)
 {
     Book book;
     nv::player::T_principal window(services());
     window.showMaximized();
     nv::player::TShockNorvaleFlash::warmUp();
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (int i = 0; i < count; ++i) {
         QEventLoop settle;
-        QTimer::singleShot(3000, &settle, &QEventLoop::quit); // a reader's pause between screens
+        QTimer::singleShot(3000, &settle, &QEventLoop::quit);
         settle.exec();
-        state.ResumeTiming();
 
         QElapsedTimer t;
         t.start();
@@ -132,16 +144,12 @@ void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
                 loop.quit();
         };
         auto c1 = QObject::connect(&window.TransPantalla(), &nv::Transition::AfterTransition, &loop, [&] {
-            if (qEnvironmentVariableIsSet("NV_BENCH_VERBOSE"))
-                std::printf("transition %lld\n", static_cast<long long>(t.elapsed()));
             transitionDone = true;
             check();
         });
         window.MostrarPantalla(2);
         auto *flash = window._contenedor->ActiveForm()->findChild<nv::player::TShockNorvaleFlash *>();
         auto c2 = QObject::connect(flash, &nv::player::TShockNorvaleFlash::firstFrame, &loop, [&] {
-            if (qEnvironmentVariableIsSet("NV_BENCH_VERBOSE"))
-                std::printf("frame %lld\n", static_cast<long long>(t.elapsed()));
             frameShown = true;
             check();
         });
@@ -149,8 +157,50 @@ void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
         loop.exec();
         QObject::disconnect(c1);
         QObject::disconnect(c2);
-        state.SetIterationTime(std::max<qint64>(0, t.elapsed() - 800) / 1000.0);
+        if (!frameShown)
+            return 1;
+        std::printf("switch %lld\n", static_cast<long long>(std::max<qint64>(0, t.elapsed() - 800)));
+        std::fflush(stdout);
     }
+    return 0;
+}
+
+// Runs this program as a child with the engine set up as `engine` says; its output.
+QByteArray runChild(const QString &mode, const QString &engine, const QStringList &args = {})
+{
+    QProcess child;
+    QProcessEnvironment env = originalEnvironment();
+    env.insert(QStringLiteral("NV_BENCH_ENGINE"), engine);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{mode} + args);
+    child.waitForFinished(300000);
+    return child.readAllStandardOutput();
+}
+
+const char *engineName(int arg) { return arg == 0 ? "player" : "default"; }
+
+// The player's engine set-up (0) beside the engine as the other programs set it up (1).
+void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray out = runChild(QStringLiteral("--switch-child"), QString::fromLatin1(engineName(int(state.range(0)))),
+                                        {QStringLiteral("5")});
+        QList<double> ms;
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("switch "))
+                ms << line.mid(7).toDouble();
+        if (ms.size() != 5) {
+            state.SkipWithError("the child did not finish its switches");
+            break;
+        }
+        std::sort(ms.begin(), ms.end());
+        state.SetIterationTime(ms[2] / 1000.0);
+        state.counters["median_ms"] = ms[2];
+        state.counters["min_ms"] = ms.first();
+        state.counters["max_ms"] = ms.last();
+        state.counters["goal_ms"] = 150;
+    }
+    state.SetLabel(engineName(int(state.range(0))));
 }
 
 // PSS in kB of a process and all its descendants, from the kernel's accounting.
@@ -200,39 +250,71 @@ bool showMenu(nv::player::T_principal &window)
     return frameShown;
 }
 
-void BM_MemoryOfTheProcessTree(benchmark::State &state)
+// The child: the memory of its process tree at the menu and after ten more screen switches.
+int memoryChild()
 {
     Book book;
     nv::player::T_principal window(services());
     window.showMaximized();
     nv::player::TShockNorvaleFlash::warmUp();
+    if (!showMenu(window))
+        return 1;
+    std::printf("menu %lld\n", treePssKb(QCoreApplication::applicationPid()));
+    const int switches = qEnvironmentVariableIntValue("NV_BENCH_SWITCHES") > 0 ? qEnvironmentVariableIntValue("NV_BENCH_SWITCHES") : 10;
+    for (int i = 0; i < switches; ++i) {
+        showMenu(window);
+        if (qEnvironmentVariableIsSet("NV_BENCH_VERBOSE"))
+            std::printf("switch %d %lld\n", i + 1, treePssKb(QCoreApplication::applicationPid()));
+    }
+    std::printf("after %lld\n", treePssKb(QCoreApplication::applicationPid()));
+    std::fflush(stdout);
+    return 0;
+}
+
+void BM_MemoryOfTheProcessTree(benchmark::State &state)
+{
     for (auto _ : state) {
-        if (!showMenu(window)) {
+        const QByteArray out = runChild(QStringLiteral("--memory-child"), QString::fromLatin1(engineName(int(state.range(0)))));
+        double menu = -1, after = -1;
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.startsWith("menu "))
+                menu = line.mid(5).toDouble() / 1024.0;
+            if (line.startsWith("after "))
+                after = line.mid(6).toDouble() / 1024.0;
+        }
+        if (menu < 0 || after < 0) {
             state.SkipWithError("the menu's movie showed no frame");
             break;
         }
-        const qint64 atMenu = treePssKb(QCoreApplication::applicationPid());
-        for (int i = 0; i < 10; ++i)
-            showMenu(window);
-        const qint64 after = treePssKb(QCoreApplication::applicationPid());
-        state.counters["pss_menu_MB"] = double(atMenu) / 1024.0;
-        state.counters["pss_after_10_switches_MB"] = double(after) / 1024.0;
+        state.counters["pss_menu_MB"] = menu;
+        state.counters["pss_after_10_switches_MB"] = after;
         state.counters["goal_MB"] = 300;
     }
+    state.SetLabel(engineName(int(state.range(0))));
 }
 
 BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_ScreenSwitchBeyondTransition)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_MemoryOfTheProcessTree)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ScreenSwitchBeyondTransition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_MemoryOfTheProcessTree)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     nv::bench::headlessDefaults();
-    nv::html::prepareWebEngine();
+    originalEnvironment();
+    // NV_BENCH_ENGINE=default: the engine as the other programs set it up, for comparison.
+    if (qgetenv("NV_BENCH_ENGINE") == "default")
+        nv::html::prepareWebEngine();
+    else
+        nv::html::prepareLightWebEngine();
     nv::Application app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--startup-child")
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--startup-child")
         return startupChild();
+    if (mode == "--switch-child")
+        return switchChild(argc > 2 ? std::atoi(argv[2]) : 5);
+    if (mode == "--memory-child")
+        return memoryChild();
     return nv::bench::runBenchmarks(argc, argv);
 }

@@ -14,7 +14,7 @@
 
 int main(int argc, char *argv[])
 {
-    nv::html::prepareWebEngine();
+    nv::html::prepareLightWebEngine();
     nv::Application app(argc, argv);
     nv::Application::setTitle(QStringLiteral("NveBook")); // the build's own title
 

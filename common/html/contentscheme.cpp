@@ -10,7 +10,10 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QWebEngineUrlRequestJob>
+#include <QQuickWindow>
 #include <QWebEngineUrlScheme>
+
+#include <malloc.h>
 
 namespace nv::html {
 
@@ -27,6 +30,41 @@ void prepareWebEngine()
 {
     registerContentScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void prepareLightWebEngine()
+{
+    registerContentScheme();
+    // glibc otherwise raises its trim and mmap thresholds after the first large free and keeps
+    // what the engine's compilers free (tens of MB per renderer, most of it after Ruffle's
+    // WebAssembly is compiled). The engine's processes inherit the variable.
+    constexpr int trim = 128 * 1024;
+    if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_"))
+        qputenv("MALLOC_TRIM_THRESHOLD_", QByteArray::number(trim));
+    mallopt(M_TRIM_THRESHOLD, trim);
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // All pages in one renderer: the movie pages then share one compiled copy of Ruffle.
+    if (!flags.contains("--renderer-process-limit") && !flags.contains("--single-process"))
+        flags += " --renderer-process-limit=1";
+    // WebAssembly compiled function by function as it is first called: a movie uses a small
+    // part of Ruffle, and the player starts sooner.
+    // The movie page collects what a replaced movie left (gc() exposed to pages; see the movie
+    // control).
+    if (!flags.contains("--js-flags"))
+        flags += " --js-flags=--wasm-lazy-compilation,--expose-gc";
+    // The movies' sound played from the browser process rather than from a process of its own.
+    if (!flags.contains("--disable-features"))
+        flags += " --disable-features=AudioServiceOutOfProcess";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    // The pages are drawn by the engine's software compositor; loading a GL driver only for
+    // the views' own surfaces costs more memory than it saves work.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
 }
 
 QUrl contentUrl(const QString &root, const QString &relativePath)

@@ -15,6 +15,10 @@ inline constexpr char kScheme[] = "nvc";
 void registerContentScheme();
 // What a program does before its QApplication exists to use web views: the scheme, shared GL.
 void prepareWebEngine();
+// The same for a program that shows a few light pages at a time and must stay small (the
+// player): one renderer process for all its pages, software compositing without GL drivers,
+// and freed memory given back to the system. Settings already in the environment win.
+void prepareLightWebEngine();
 
 // Serves files below named roots. Names match through the path resolver (any letter case, "\"
 // or "/"); anything that would leave a root ("..", an encoded "..", a link pointing outside)

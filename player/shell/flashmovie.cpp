@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QHideEvent>
+#include <QShowEvent>
+#include <QPalette>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineView>
@@ -24,12 +27,14 @@ class FlashBridge final : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE void fsCommand(const QString &command, const QString &args)
+    // `load` numbers the movie that spoke: a page handed to another control may still deliver
+    // what its former movie said, and that is nobody's.
+    Q_INVOKABLE void fsCommand(int load, const QString &command, const QString &args)
     {
         // Delivered from the event loop, in order, not from inside the channel's message: a
         // handler may open a modal window that needs the web engine to go on working.
         QPointer<TShockNorvaleFlash> control = m_control;
-        if (control)
+        if (control && load == m_load)
             QMetaObject::invokeMethod(
                 control, [control, command, args] {
                     if (control)
@@ -37,10 +42,10 @@ public:
                 },
                 Qt::QueuedConnection);
     }
-    Q_INVOKABLE void loaded()
+    Q_INVOKABLE void loaded(int load)
     {
-        if (m_control)
-            Q_EMIT m_control->firstFrame();
+        if (m_control && load == m_load)
+            m_control->movieShown();
     }
     Q_INVOKABLE void ready()
     {
@@ -50,6 +55,7 @@ public:
     }
     QPointer<TShockNorvaleFlash> m_control;
     bool m_ready = false;
+    int m_load = -1; // the load whose movie speaks to m_control
 };
 
 namespace {
@@ -92,11 +98,15 @@ void serveRuffle()
         "  window.__player = player;\n"
         "  let warm = false;\n"
         "  player.addEventListener('loadeddata', function () {"
-        " if (warm) { if (window.__hold) player.ruffle().suspend(); bridge.loaded(); return; }"
+        " if (warm) { if (window.__hold) player.ruffle().suspend(); bridge.loaded(window.__loadNo);"
+        // The movie before this one left a whole Ruffle instance behind; collected now rather
+        // than when the engine next feels like it (the engine exposes gc only when told to).
+        " if (window.gc) setTimeout(function () { window.gc(); }, 0); return; }"
         " warm = true; bridge.ready(); });\n"
         "  player.ruffle().addFSCommandHandler(function (command, args) {"
-        " bridge.fsCommand(String(command), String(args)); });\n"
-        "  window.__load = function (url, hold) { window.__hold = hold; player.ruffle().load({ url: url }); };\n"
+        " bridge.fsCommand(window.__loadNo, String(command), String(args)); });\n"
+        "  window.__load = function (url, hold, n) {"
+        " window.__hold = hold; window.__loadNo = n; player.ruffle().load({ url: url }); };\n"
         "  window.__play = function () { window.__hold = false; player.ruffle().resume(); };\n"
         // An empty movie first: the engine compiles and starts once, before any screen needs it.
         "  player.ruffle().load({ url: 'nvc://ruffle/__blank.swf' });\n"
@@ -128,9 +138,31 @@ WarmView makeView()
     return {view, bridge};
 }
 
-// The one spare view, started ahead of need.
+// The one spare view, started ahead of need or left by a control that went.
 QPointer<QWebEngineView> g_spare;
 FlashBridge *g_spareBridge = nullptr;
+bool g_shuttingDown = false;
+int g_loads = 0;
+// Controls made while another still holds the only page, waiting for it.
+QList<QPointer<TShockNorvaleFlash>> g_waiting;
+QList<TShockNorvaleFlash *> g_living;
+
+void registerShutdown()
+{
+    // Whatever spare is left then goes before the web profile does; a page that a control holds
+    // belongs to that control.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    g_shuttingDown = false;
+    Application::atShutdown([] {
+        g_shuttingDown = true;
+        delete g_spare.data();
+        g_spareBridge = nullptr;
+        registered = false;
+    });
+}
 
 WarmView takeView()
 {
@@ -147,22 +179,12 @@ WarmView takeView()
 
 void TShockNorvaleFlash::warmUp()
 {
+    registerShutdown();
     if (g_spare)
         return;
     const WarmView w = makeView();
     g_spare = w.view;
     g_spareBridge = w.bridge;
-    // Whatever spare is left then goes before the web profile does; a spare that a control took
-    // belongs to that control.
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        Application::atShutdown([] {
-            delete g_spare.data();
-            g_spareBridge = nullptr;
-            registered = false;
-        });
-    }
 }
 
 bool TShockNorvaleFlash::spareReady()
@@ -186,33 +208,150 @@ QString TShockNorvaleFlash::ruffleFolder()
 }
 
 TShockNorvaleFlash::TShockNorvaleFlash(QWidget *parent)
-    : QWidget(parent), m_root(QStringLiteral("fl%1").arg(++g_controls))
+    : QWidget(parent), m_root(QStringLiteral("fl%1").arg(++g_controls)), m_layout(new QVBoxLayout(this)),
+      m_cover(new QWidget(this))
 {
-    const WarmView w = takeView();
-    m_view = w.view;
-    m_bridge = w.bridge;
-    m_bridge->m_control = this;
-    m_ready = m_bridge->m_ready;
-    m_view->setParent(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_view->show();
-    setMenu(false);
-    // Have the next control's player ready too, once this event is done.
-    QTimer::singleShot(0, qApp, &TShockNorvaleFlash::warmUp);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    // Black until this control's movie shows: a page taken over still shows the last movie.
+    m_cover->setAutoFillBackground(true);
+    QPalette black = m_cover->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_cover->setPalette(black);
+    m_cover->hide();
+    setContextMenuPolicy(Qt::NoContextMenu);
+    acquireView();
+    g_living.append(this);
 }
 
 TShockNorvaleFlash::~TShockNorvaleFlash()
 {
-    // The page may still deliver a message while it is torn down; it finds no control.
+    g_living.removeOne(this);
+    g_waiting.removeAll(this);
+    g_waiting.removeAll(nullptr);
+    releaseView();
+}
+
+void TShockNorvaleFlash::acquireView()
+{
+    if (m_view)
+        return;
+    if (g_spare) {
+        const WarmView w = takeView();
+        attachView(w.view, w.bridge);
+        return;
+    }
+    if (g_living.isEmpty()) {
+        const WarmView w = makeView();
+        attachView(w.view, w.bridge);
+        return;
+    }
+    // Another control holds the page: a new screen is being built while the old one still
+    // shows. The old one hands its page over when it is hidden; if nobody does by the time the
+    // event loop turns, a page of our own.
+    g_waiting.append(this);
+    QTimer::singleShot(0, this, [this] {
+        g_waiting.removeAll(this);
+        if (!m_view) {
+            const WarmView w = makeView();
+            attachView(w.view, w.bridge);
+        }
+    });
+}
+
+void TShockNorvaleFlash::attachView(QWebEngineView *view, FlashBridge *bridge)
+{
+    m_view = view;
+    m_bridge = bridge;
+    m_bridge->m_control = this;
+    m_bridge->m_load = -1;
+    m_ready = m_bridge->m_ready;
+    m_view->setParent(this);
+    m_layout->addWidget(m_view);
+    m_view->show();
+    m_view->setContextMenuPolicy(m_menu ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    m_cover->setGeometry(rect());
+    m_cover->raise();
+    m_cover->show();
+    if (!m_pendingUrl.isEmpty() && m_ready)
+        playerReady();
+}
+
+QWebEngineView *TShockNorvaleFlash::detachView()
+{
+    QWebEngineView *view = m_view;
+    if (!view)
+        return nullptr;
+    m_layout->removeWidget(view);
     m_bridge->m_control = nullptr;
+    m_bridge->m_load = -1;
+    m_view = nullptr;
+    m_bridge = nullptr;
+    m_ready = false;
+    view->hide();
+    view->setParent(nullptr);
+    return view;
+}
+
+void TShockNorvaleFlash::releaseView()
+{
+    FlashBridge *bridge = m_bridge;
+    QWebEngineView *view = detachView();
+    if (!view)
+        return;
+    // Kept as the spare, its movie stopped, unless there is one or the program is ending.
+    if (g_spare || g_shuttingDown || !bridge->m_ready) {
+        delete view;
+        return;
+    }
+    registerShutdown();
+    view->page()->runJavaScript(QStringLiteral("window.__load('nvc://ruffle/__blank.swf', true, -1)"));
+    g_spare = view;
+    g_spareBridge = bridge;
+}
+
+void TShockNorvaleFlash::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden with its screen while a new screen waits for a page: the page goes there.
+    if (event->spontaneous() || !m_view || !m_ready)
+        return;
+    g_waiting.removeAll(nullptr);
+    if (g_waiting.isEmpty())
+        return;
+    TShockNorvaleFlash *next = g_waiting.takeFirst();
+    FlashBridge *bridge = m_bridge;
+    QWebEngineView *view = detachView();
+    next->attachView(view, bridge);
+}
+
+void TShockNorvaleFlash::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again after its page went to another screen: the movie starts over on a page.
+    if (!m_view && !g_waiting.contains(this)) {
+        if (!m_movie.isEmpty())
+            setMovie(m_movie);
+        acquireView();
+    }
+}
+
+void TShockNorvaleFlash::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_cover->setGeometry(rect());
+}
+
+void TShockNorvaleFlash::movieShown()
+{
+    m_cover->hide();
+    Q_EMIT firstFrame();
 }
 
 void TShockNorvaleFlash::setMenu(bool on)
 {
     m_menu = on;
-    m_view->setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    if (m_view)
+        m_view->setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
     setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
 }
 
@@ -226,20 +365,22 @@ void TShockNorvaleFlash::setMovie(const QString &path)
     const QFileInfo fi(file);
     html::ContentProfile::shared().scheme().setRoot(m_root, fi.absolutePath());
     m_pendingUrl = html::contentUrl(m_root, fi.fileName()).toString();
-    if (m_ready)
+    if (m_view && m_ready)
         playerReady();
 }
 
 void TShockNorvaleFlash::playerReady()
 {
     m_ready = true;
-    if (m_pendingUrl.isEmpty())
+    if (m_pendingUrl.isEmpty() || !m_view)
         return;
     const QByteArray url = QJsonDocument::fromVariant(QVariantList{m_pendingUrl}).toJson(QJsonDocument::Compact);
     m_pendingUrl.clear();
-    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1, %2)")
+    m_bridge->m_load = ++g_loads;
+    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1, %2, %3)")
                                       .arg(QString::fromUtf8(url.mid(1, url.size() - 2)),
-                                           m_autoPlay || m_playRequested ? u"false" : u"true"));
+                                           m_autoPlay || m_playRequested ? u"false" : u"true")
+                                      .arg(m_bridge->m_load));
     if (m_playRequested)
         Play();
 }
@@ -247,7 +388,8 @@ void TShockNorvaleFlash::playerReady()
 void TShockNorvaleFlash::Play()
 {
     m_playRequested = true;
-    m_view->page()->runJavaScript(QStringLiteral("window.__play && window.__play()"));
+    if (m_view)
+        m_view->page()->runJavaScript(QStringLiteral("window.__play && window.__play()"));
 }
 
 } // namespace nv::player

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class QVBoxLayout;
 class QWebEngineView;
 
 namespace nv::player {
@@ -35,10 +36,12 @@ public:
     void setAutoPlay(bool on) { m_autoPlay = on; }
 
 
+    // The page showing the movie; none while the control waits for one (see acquireView).
     QWebEngineView *webView() const { return m_view; }
     // The folder Ruffle's files are served from: NV_RUFFLE_DIR, or "ruffle" beside the program.
     static QString ruffleFolder();
-    // Starts a player in the background, so that the next control finds one ready.
+    // Starts a player in the background, so that the next control finds one ready. Later
+    // controls take over the page of the screen they replace, so one page serves them all.
     static void warmUp();
     static bool spareReady();
 
@@ -47,12 +50,24 @@ Q_SIGNALS:
     // The movie's first frame is on screen.
     void firstFrame();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     friend class FlashBridge;
     void playerReady();
-    QWebEngineView *m_view;
-    FlashBridge *m_bridge;
+    void movieShown();
+    void acquireView();
+    void attachView(QWebEngineView *view, FlashBridge *bridge);
+    QWebEngineView *detachView();
+    void releaseView();
+    QWebEngineView *m_view = nullptr;
+    FlashBridge *m_bridge = nullptr;
     QString m_root;
+    QVBoxLayout *m_layout;
+    QWidget *m_cover;
     QString m_movie;
     QString m_pendingUrl;
     bool m_ready = false;

@@ -163,3 +163,55 @@ TEST(FlashMovie, ShutdownTakesTheSpareAndLeavesTakenPlayersToTheirControls)
     app->runShutdownActions();
     EXPECT_FALSE(TShockNorvaleFlash::spareReady());
 }
+
+TEST(FlashMovie, ANewScreenTakesOverThePageOfTheScreenItReplaces)
+{
+    TempTree tree;
+    tree.mkdir(QStringLiteral("DAT"));
+    // The old screen's movie speaks on every frame, for ever.
+    swf::Movie ticking(QSize(200, 100), QColor(80, 0, 0), 24, 2);
+    ticking.addFrameActions(1, {swf::Action::fscommand(QStringLiteral("tic"), QStringLiteral("A"))});
+    ticking.addFrameActions(2, {swf::Action::fscommand(QStringLiteral("tic"), QStringLiteral("A"))});
+    ASSERT_TRUE(ticking.save(tree.path(QStringLiteral("DAT/a.swf"))));
+    swf::Movie once(QSize(200, 100), QColor(0, 80, 0), 12, 1);
+    once.addFrameActions(1, {swf::Action::fscommand(QStringLiteral("hola"), QStringLiteral("B")), swf::Action::stop()});
+    ASSERT_TRUE(once.save(tree.path(QStringLiteral("DAT/b.swf"))));
+
+    QWidget host;
+    host.resize(200, 100);
+    auto *screenA = new QWidget(&host);
+    screenA->resize(200, 100);
+    auto *a = new TShockNorvaleFlash(screenA);
+    a->resize(200, 100);
+    QSignalSpy fromA(a, &TShockNorvaleFlash::FSCommand);
+    host.show();
+    a->setMovie(tree.path(QStringLiteral("DAT/a.swf")));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return fromA.count() >= 2; }, 20000));
+
+    // The next screen is built while the old one shows, then the old one is hidden.
+    auto *screenB = new QWidget(&host);
+    screenB->resize(200, 100);
+    auto *b = new TShockNorvaleFlash(screenB);
+    b->resize(200, 100);
+    QSignalSpy fromB(b, &TShockNorvaleFlash::FSCommand);
+    QSignalSpy shownB(b, &TShockNorvaleFlash::firstFrame);
+    b->setMovie(tree.path(QStringLiteral("DAT/b.swf")));
+    EXPECT_EQ(b->webView(), nullptr);
+    const QPointer<QWebEngineView> page = a->webView();
+    screenB->show();
+    screenA->hide();
+    EXPECT_EQ(b->webView(), page.data());
+    EXPECT_EQ(a->webView(), nullptr);
+    const qsizetype heardFromA = fromA.count();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return fromB.count() >= 1 && shownB.count() >= 1; }, 20000));
+    // What the old movie still said on its way out reached nobody.
+    EXPECT_EQ(commandsOf(fromB), QStringList{QStringLiteral("hola|B")});
+    EXPECT_EQ(fromA.count(), heardFromA);
+
+    // Shown again, the old screen gets a page of its own and its movie starts over.
+    screenA->show();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return fromA.count() > heardFromA; }, 20000));
+    EXPECT_NE(a->webView(), nullptr);
+    EXPECT_NE(a->webView(), b->webView());
+    EXPECT_EQ(commandsOf(fromB), QStringList{QStringLiteral("hola|B")});
+}
