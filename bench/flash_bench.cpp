@@ -81,13 +81,6 @@ void measure(benchmark::State &state, bool toFirstFrame, bool warm)
     }
 }
 
-// The environment as this program found it, before its engine set-up added to it.
-QProcessEnvironment &originalEnvironment()
-{
-    static QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    return env;
-}
-
 // Cold: each iteration is a new process whose first control starts the engine, as the player's
 // intro does; the player's engine set-up (0) beside the engine as the other programs set it up (1).
 void BM_ColdCreateToFirstCommand(benchmark::State &state)
@@ -95,7 +88,7 @@ void BM_ColdCreateToFirstCommand(benchmark::State &state)
     const char *engine = state.range(0) == 0 ? "player" : "default";
     for (auto _ : state) {
         QProcess child;
-        QProcessEnvironment env = originalEnvironment();
+        QProcessEnvironment env = nv::bench::originalEnvironment();
         env.insert(QStringLiteral("NV_BENCH_ENGINE"), QString::fromLatin1(engine));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold-child")});
@@ -122,7 +115,7 @@ BENCHMARK(BM_WarmCreateToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char **argv)
 {
     nv::bench::headlessDefaults();
-    originalEnvironment();
+    nv::bench::originalEnvironment();
     // NV_BENCH_ENGINE=default: the engine as other programs set it up, for comparison.
     if (qgetenv("NV_BENCH_ENGINE") == "default")
         nv::html::prepareWebEngine();

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -21,6 +22,15 @@ inline void headlessDefaults()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+}
+
+// The environment as the benchmark found it (after headlessDefaults), before a web engine set-up
+// added to it: what child processes that set up an engine of their own start from. Call it
+// once before that set-up.
+inline QProcessEnvironment &originalEnvironment()
+{
+    static QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    return env;
 }
 
 // Runs the event loop until `ready` holds, at most `ms`; whether it holds.

@@ -38,13 +38,6 @@ namespace {
 
 using nv::bench::secondsSinceProcessStart;
 
-// The environment as this program found it, before its engine set-up added to it.
-QProcessEnvironment &originalEnvironment()
-{
-    static QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    return env;
-}
-
 // A book with a menu movie, and a Windows directory pointing at it.
 struct Book
 {
@@ -109,7 +102,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State &state)
     Book book;
     for (auto _ : state) {
         QProcess child;
-        child.setProcessEnvironment(originalEnvironment());
+        child.setProcessEnvironment(nv::bench::originalEnvironment());
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup-child")});
         child.waitForFinished(60000);
         const QByteArray out = child.readAllStandardOutput();
@@ -169,7 +162,7 @@ int switchChild(int count)
 QByteArray runChild(const QString &mode, const QString &engine, const QStringList &args = {})
 {
     QProcess child;
-    QProcessEnvironment env = originalEnvironment();
+    QProcessEnvironment env = nv::bench::originalEnvironment();
     env.insert(QStringLiteral("NV_BENCH_ENGINE"), engine);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), QStringList{mode} + args);
@@ -302,7 +295,7 @@ BENCHMARK(BM_MemoryOfTheProcessTree)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->
 int main(int argc, char **argv)
 {
     nv::bench::headlessDefaults();
-    originalEnvironment();
+    nv::bench::originalEnvironment();
     // NV_BENCH_ENGINE=default: the engine as the other programs set it up, for comparison.
     if (qgetenv("NV_BENCH_ENGINE") == "default")
         nv::html::prepareWebEngine();

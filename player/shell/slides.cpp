@@ -225,15 +225,8 @@ void TformPowerPoint::btnImprimirClick()
     const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, maxPage) : nullptr;
     if (!printer)
         return;
-    int from = printer->fromPage();
-    int to = printer->toPage();
-    if (from == 0 && to == 0) {
-        from = 1;
-        to = maxPage;
-    }
     // Copies are ours, each starting on a new page.
-    const int copies = std::max(1, printer->copyCount());
-    printer->setCopyCount(1);
+    const auto [from, to, copies] = takePrintPages(*printer, maxPage);
     printer->setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(printer.get()))

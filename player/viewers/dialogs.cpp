@@ -5,6 +5,8 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +230,17 @@ TfrmImprimiendo::TfrmImprimiendo(QWidget *parent) : QDialog(parent, Qt::Dialog |
     QFont f = pixelFont("Arial", 16, true);
     panel->setFont(f);
     centre(this);
+}
+
+PrintPages takePrintPages(QPrinter &printer, int last)
+{
+    PrintPages pages{printer.fromPage(), printer.toPage(), std::max(1, printer.copyCount())};
+    if (pages.from == 0 && pages.to == 0) {
+        pages.from = 1;
+        pages.to = last;
+    }
+    printer.setCopyCount(1);
+    return pages;
 }
 
 std::shared_ptr<QPrinter> askPrinter(QWidget *parent, int minPage, int maxPage, bool collate)

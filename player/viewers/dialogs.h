@@ -84,6 +84,16 @@ int PreguntarImpresion();
 // printer, or null when the reader cancels.
 std::shared_ptr<QPrinter> askPrinter(QWidget *parent, int minPage, int maxPage, bool collate = false);
 
+// The pages and copies a print dialog's answer asks for: 1..last when no range was chosen. The
+// printer is left at one copy: the caller draws each copy on pages of its own.
+struct PrintPages
+{
+    int from;
+    int to;
+    int copies;
+};
+PrintPages takePrintPages(QPrinter &printer, int last);
+
 // The printing notice, shown while slides or pictures print.
 class TfrmImprimiendo final : public QDialog
 {

@@ -220,14 +220,7 @@ void TdlgShowImage::btnImprimirClick()
     const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, words) : nullptr;
     if (!printer)
         return;
-    int from = printer->fromPage();
-    int to = printer->toPage();
-    if (from == 0 && to == 0) {
-        from = 1;
-        to = words;
-    }
-    const int copies = std::max(1, printer->copyCount());
-    printer->setCopyCount(1); // each copy drawn here, on pages of its own
+    const auto [from, to, copies] = takePrintPages(*printer, words);
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw Error(QStringLiteral("No se puede imprimir"));
