@@ -100,6 +100,13 @@ LauncherServices LauncherServices::system()
 {
     LauncherServices s;
     s.executable = paths::executablePath();
+    // An installed launcher without an INI of its own runs the installed sample disc, as if it
+    // lay at the disc's root (which links to the programs).
+    if (!paths::fileExists(paths::changeFileExt(s.executable, QStringLiteral(".ini")))) {
+        const QString disc = paths::installedDataFolder(QStringLiteral("disc"));
+        if (!disc.isEmpty())
+            s.executable = disc + paths::extractFileName(s.executable);
+    }
     s.registry = systemRegistry();
     s.start = [](const QString &commandLine) { return RunProgram(commandLine, QString(), false); };
     s.runAndWait = [](const QString &commandLine) {

@@ -1,6 +1,7 @@
 #include "common/html/contentscheme.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
+#include "poster/core/apppath.h"
 #include "poster/core/globals.h"
 #include "poster/core/gui/mainwindow.h"
 #include "poster/core/gui/startup.h"
@@ -19,8 +20,11 @@ int main(int argc, char *argv[])
     nv::html::prepareWebEngine();
     nv::Application app(argc, argv);
     nv::Application::setTitle(QStringLiteral("Muralis 1.0"));
-    // The splash builds its paths on it before the editing area is ready.
-    nv::poster::setAppPath(nv::paths::executableFolder());
+    // The splash builds its paths on it before the editing area is ready. An installation the user
+    // cannot write is reached through a folder of the user's own.
+    nv::poster::setAppPath(nv::poster::LocateAppPath(
+        nv::paths::executableFolder(), nv::paths::installedDataFolder(QStringLiteral("muralis")),
+        nv::poster::userAppFolder()));
 
     if (!nv::poster::EditingComponentAvailable()) {
         QMessageBox::critical(nullptr, nv::Application::title(), QString::fromUtf16(nv::poster::kNoEditingComponent));

@@ -1,5 +1,6 @@
 #include "common/html/contentscheme.h"
 
+#include "common/platform/launch.h"
 #include "common/platform/paths.h"
 
 #include <QBuffer>
@@ -8,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QWebEngineUrlRequestJob>
-#include <QQuickWindow>
 #include <QWebEngineUrlScheme>
 
 #include <malloc.h>
@@ -40,7 +41,7 @@ void prepareLightWebEngine()
     // WebAssembly is compiled). The engine's processes inherit the variable.
     constexpr int trim = 128 * 1024;
     if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_"))
-        qputenv("MALLOC_TRIM_THRESHOLD_", QByteArray::number(trim));
+        setOwnEnvironmentVariable("MALLOC_TRIM_THRESHOLD_", QByteArray::number(trim));
     mallopt(M_TRIM_THRESHOLD, trim);
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     // All pages in one renderer: the movie pages then share one compiled copy of Ruffle.
@@ -55,13 +56,13 @@ void prepareLightWebEngine()
     // The movies' sound played from the browser process rather than from a process of its own.
     if (!flags.contains("--disable-features"))
         flags += " --disable-features=AudioServiceOutOfProcess";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    setOwnEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     // The pages are drawn by the engine's software compositor; loading a GL driver only for
     // the views' own surfaces costs more memory than it saves work.
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-            qputenv("QT_XCB_GL_INTEGRATION", "none");
+            setOwnEnvironmentVariable("QT_XCB_GL_INTEGRATION", "none");
     } else {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }

@@ -199,6 +199,7 @@ bool TExecFile::startProgram(const QString &program, const QStringList &argument
         process.setArguments(arguments);
     }
     // Started detached, so that a program the caller stops waiting for keeps running.
+    process.setProcessEnvironment(startedProgramEnvironment());
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         m_lastError = ENOEXEC;
@@ -316,7 +317,7 @@ void OpenWithBrowser(const Registry &registry, const QString &file, int)
     // The browser's own command, then the file as one argument, through the resolver.
     auto browser = resolveCommandLine(browserCommandFor(open, QString()).trimmed());
     const QString target = file.contains(QStringLiteral("://")) ? file : paths::resolve(file);
-    if (!browser || !QProcess::startDetached(browser->first, browser->second << target))
+    if (!browser || !startDetached(browser->first, browser->second << target))
         throw Error(QStringLiteral("Imposible ejecutar el navegador de Internet"));
 }
 
@@ -325,9 +326,48 @@ bool ShellOpen(const QString &path)
     const QString file = paths::resolve(path);
     const QString command = associatedCommand(file);
     if (command.isEmpty())
-        return QProcess::startDetached(QStringLiteral("xdg-open"), {file});
+        return startDetached(QStringLiteral("xdg-open"), {file});
     auto program = resolveCommandLine(command);
-    return program && QProcess::startDetached(program->first, program->second << file);
+    return program && startDetached(program->first, program->second << file);
+}
+
+namespace {
+QHash<QByteArray, std::optional<QByteArray>> &ownVariables()
+{
+    static QHash<QByteArray, std::optional<QByteArray>> before;
+    return before;
+}
+} // namespace
+
+void setOwnEnvironmentVariable(const char *name, const QByteArray &value)
+{
+    auto &before = ownVariables();
+    if (!before.contains(name))
+        before.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    qputenv(name, value);
+}
+
+QProcessEnvironment startedProgramEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const auto &before = ownVariables();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QString name = QString::fromLocal8Bit(it.key());
+        if (it.value())
+            env.insert(name, QString::fromLocal8Bit(*it.value()));
+        else
+            env.remove(name);
+    }
+    return env;
+}
+
+bool startDetached(const QString &program, const QStringList &arguments, qint64 *pid)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(startedProgramEnvironment());
+    return process.startDetached(pid);
 }
 
 } // namespace nv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -76,5 +77,14 @@ void OpenWithBrowser(const Registry &registry, const QString &file, int showComm
 
 // The desktop's "open" action on a document (xdg-open); false when it could not be started.
 bool ShellOpen(const QString &path);
+
+// Sets a variable of this program's environment that is meant for itself and its own helper
+// processes (its web engine's settings), not for the programs it starts: those get the value the
+// variable had before the first such call, or none.
+void setOwnEnvironmentVariable(const char *name, const QByteArray &value);
+// The environment of every program this one starts.
+QProcessEnvironment startedProgramEnvironment();
+// Starts a program detached, with that environment.
+bool startDetached(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
 
 } // namespace nv

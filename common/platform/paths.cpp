@@ -227,6 +227,19 @@ QString executableFolder()
     return dir;
 }
 
+QString installedDataFolder(const QString &name)
+{
+#ifdef NV_DATA_FROM_PROGRAMS
+    const QString folder = QDir::cleanPath(QFileInfo(executablePath()).absolutePath() + u'/' +
+                                           QStringLiteral(NV_DATA_FROM_PROGRAMS) + u'/' + name);
+    if (QFileInfo(folder).isDir())
+        return folder + u'/';
+#else
+    Q_UNUSED(name)
+#endif
+    return QString();
+}
+
 QString windowsDirectory()
 {
     const QString env = qEnvironmentVariable("WINDIR");

@@ -38,6 +38,11 @@ QString changeFileExt(const QString &path, const QString &ext); // ext with its 
 QString executablePath();
 QString executableFolder();
 
+// An installed program's shared data: the folder `name` in the data folder that the install rules
+// place relative to the programs' folder (<prefix>/share/nvsuite beside <prefix>/lib/nvsuite),
+// with a trailing backslash; empty when the program does not run from such an installation.
+QString installedDataFolder(const QString &name);
+
 // The Windows directory: the folder named by WINDIR, otherwise <data home>/nvwindows. It holds
 // profile files named without a folder. Returned without a trailing separator.
 QString windowsDirectory();

@@ -62,7 +62,7 @@ bool DesktopWorkbookOpener::open(const QString &nativePath, const QString &)
         if (a == u"%1")
             a = nativePath;
     const QString program = args.takeFirst();
-    if (!QProcess::startDetached(program, args))
+    if (!startDetached(program, args))
         return false;
     m_last = nativePath;
     return true;

@@ -9,7 +9,16 @@ QString locateContentFolder()
 {
     const QString dir =
         LeerCadenaIni(QStringLiteral("NORVALE.INI"), QStringLiteral("QTR"), QStringLiteral("DIR"));
-    return dir.isEmpty() ? paths::executableFolder() : dir;
+    if (!dir.isEmpty())
+        return dir;
+    // A book beside the program (a disc) wins; an installed player opens the installed book.
+    const QString beside = paths::executableFolder();
+    if (!paths::directoryExists(beside + QStringLiteral("DAT"))) {
+        const QString installed = paths::installedDataFolder(QStringLiteral("book"));
+        if (!installed.isEmpty())
+            return installed;
+    }
+    return beside;
 }
 
 QString readBookTitle(const QString &contentFolder)

@@ -216,3 +216,30 @@ TEST(Launch, OpenWithBrowser)
               std::make_pair(0, QStringLiteral("htmlfile")));
     EXPECT_EQ(ReadDefaultRegValue(reg, RegRoot::ClassesRoot, QStringLiteral(".nada")).first, 2);
 }
+
+// What the program set for its own engine stays out of what it starts, by any route.
+TEST(Launch, StartedProgramsGetTheEnvironmentWithoutTheProgramsOwnSettings)
+{
+    TempTree tree;
+    const QString script = tree.write(QStringLiteral("env.sh"),
+                                      "#!/bin/sh\necho \"${NV_OWN_NEW-unset} "
+                                      "${NV_OWN_CHANGED-unset} ${NV_SHARED}\" > \"$0.${1##*/}\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv changed("NV_OWN_CHANGED", QStringLiteral("user's"));
+    ScopedEnv added("NV_OWN_NEW", QString());
+    qunsetenv("NV_OWN_NEW");
+    setOwnEnvironmentVariable("NV_OWN_NEW", "engine");
+    setOwnEnvironmentVariable("NV_OWN_CHANGED", "engine");
+    setOwnEnvironmentVariable("NV_OWN_CHANGED", "engine again");
+    ScopedEnv shared("NV_SHARED", QStringLiteral("for-all"));
+    EXPECT_EQ(qgetenv("NV_OWN_CHANGED"), "engine again");
+
+    EXPECT_TRUE(RunProgram(u'"' + script + u'"', QStringLiteral("run"), true));
+    EXPECT_EQ(tree.read(QStringLiteral("env.sh.run")), "unset user's for-all\n");
+    const QString regFile = tree.write(QStringLiteral("reg.ini"),
+                                       "[HKEY_CLASSES_ROOT\\.htm]\r\n@=htmlfile\r\n[HKEY_CLASSES_"
+                                       "ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"" +
+                                           script.toUtf8() + "\" \"%1\" -nueva\r\n");
+    OpenWithBrowser(FileRegistry(regFile), QStringLiteral("browser"));
+    EXPECT_EQ(waitForFile(script + QStringLiteral(".browser")), "unset user's for-all\n");
+}

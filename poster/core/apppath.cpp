@@ -1,0 +1,99 @@
+#include "poster/core/apppath.h"
+
+#include "common/platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace nv::poster {
+namespace {
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+}
+
+// Written by the editor below AppPath, so never shared with the installation.
+bool ownedByUser(const QString &name)
+{
+    return name.compare(u"Temp", Qt::CaseInsensitive) == 0 ||
+           name.compare(u"Usuario", Qt::CaseInsensitive) == 0 ||
+           name.compare(u"SETTINGS.INI", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool folderWritable(const QString &folder)
+{
+    return ::access(QFile::encodeName(paths::resolve(folder)).constData(), W_OK | X_OK) == 0;
+}
+
+QString userAppFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Muralis/");
+}
+
+QString LocateAppPath(const QString &exeFolder, const QString &installedData,
+                      const QString &userFolder,
+                      const std::function<bool(const QString &)> &writable)
+{
+    QString installation = exeFolder;
+    if (!paths::directoryExists(exeFolder + QStringLiteral("DAT"))) {
+        if (installedData.isEmpty())
+            return exeFolder;
+        installation = installedData;
+    } else if (writable(exeFolder)) {
+        return exeFolder;
+    }
+    return PrepareUserFolder(installation, userFolder) ? withSeparator(userFolder) : installation;
+}
+
+bool PrepareUserFolder(const QString &installation, const QString &userFolder)
+{
+    const QString source = QFileInfo(paths::resolve(installation)).canonicalFilePath();
+    const QString target = paths::resolve(userFolder);
+    if (source.isEmpty() || !QDir().mkpath(target))
+        return false;
+    const QString self = QFileInfo(paths::executablePath()).canonicalFilePath();
+    bool ok = true;
+
+    const QDir from(source);
+    for (const QFileInfo &entry : from.entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
+        const QString link = target + u'/' + name;
+        const QFileInfo existing(link);
+        if (ownedByUser(name)) {
+            if (entry.isFile() && !existing.exists() && !existing.isSymLink())
+                ok &= QFile::copy(entry.absoluteFilePath(), link);
+            continue;
+        }
+        // The program itself (or a link to one) is not data.
+        if (entry.isFile() && (entry.isExecutable() || entry.canonicalFilePath() == self))
+            continue;
+        if (existing.isSymLink()) {
+            if (existing.symLinkTarget() == entry.absoluteFilePath())
+                continue;
+            QFile::remove(link);
+        } else if (existing.exists()) {
+            continue; // the user's own
+        }
+        ok &= QFile::link(entry.absoluteFilePath(), link);
+    }
+
+    // Entries an earlier installation had and this one has not.
+    const QDir to(target);
+    for (const QFileInfo &entry :
+         to.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isSymLink() && !entry.exists())
+            QFile::remove(entry.absoluteFilePath());
+    }
+    return ok;
+}
+
+} // namespace nv::poster

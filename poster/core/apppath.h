@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace nv::poster {
+
+// Whether this user may create files in `folder` (a read-only mount says no, even to root).
+bool folderWritable(const QString &folder);
+
+// The editor's AppPath. Its installation is `exeFolder` when that holds DAT (a disc, a copied
+// disc, the build tree), otherwise `installedData` (a package's data folder), otherwise
+// `exeFolder` as it is. A writable folder beside the executable is used as it is; otherwise
+// AppPath is `userFolder`, prepared to reach the installation (PrepareUserFolder). Should that
+// fail, the installation itself is returned and the editor's own writes report the failure.
+QString LocateAppPath(const QString &exeFolder, const QString &installedData,
+                      const QString &userFolder,
+                      const std::function<bool(const QString &)> &writable = folderWritable);
+
+// Makes `userFolder` a working AppPath over the read-only `installation`: each entry of the
+// installation gets a symbolic link of the same name, except the folders and settings the editor
+// writes (Temp, Usuario, SETTINGS.INI: an installation's SETTINGS.INI is copied once) and
+// programs. A link is repointed when the installation moved; links whose target is gone are
+// removed; whatever the user keeps there under another kind (a real file or folder) stays.
+bool PrepareUserFolder(const QString &installation, const QString &userFolder);
+
+// The per-user AppPath: "Muralis" below the XDG data home, with a trailing separator.
+QString userAppFolder();
+
+} // namespace nv::poster
