@@ -7,6 +7,7 @@
 #include "poster/core/ziparchive.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,6 +184,36 @@ void TMuralisFile::LoadFromBytes(const QByteArray &container)
 {
     ZipArchive archive(container);
     loadFrom(archive);
+}
+
+bool TMuralisFile::RelocateToInstallation(const QString &appPath)
+{
+    const QString templatePath = Settings.TemplatePath();
+    if (templatePath.isEmpty() || appPath.isEmpty() || paths::directoryExists(templatePath))
+        return false;
+    // The old installation's folder is what precedes its themes' folder.
+    static const QRegularExpression themes(QStringLiteral("[\\\\/](TEMAS[\\\\/])"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch last;
+    for (auto it = themes.globalMatch(templatePath); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch())
+        return false;
+    const QString oldFolder = templatePath.left(last.capturedStart(1));
+    const QString relocated = appPath + templatePath.mid(last.capturedStart(1));
+    if (!paths::directoryExists(relocated) || relocated.size() > 255 || !codepage::fitsAnsi(relocated))
+        return false;
+    const auto move = [&](const QString &path) {
+        return path.startsWith(oldFolder, Qt::CaseInsensitive) ? appPath + path.mid(oldFolder.size()) : path;
+    };
+    const QString css = move(Settings.CssPath());
+    if (css.size() > 255 || !codepage::fitsAnsi(css))
+        return false;
+    Settings.setTemplatePath(relocated);
+    Settings.setCssPath(css);
+    HtmlEditor.replace(oldFolder, appPath, Qt::CaseInsensitive);
+    HtmlTemplate.replace(oldFolder, appPath, Qt::CaseInsensitive);
+    return true;
 }
 
 void TMuralisFile::Save()

@@ -34,6 +34,11 @@ public:
     void LoadFromFile(const QString &path);
     // Reads a container held in memory, without binding to any file.
     void LoadFromBytes(const QByteArray &container);
+    // A poster names the files it uses by full paths below the editor's folder where it was made
+    // (its template and its pictures, the style sheet, the charts). Made by another installation
+    // whose folder is not here, those paths are moved below `appPath` when this installation has
+    // the poster's template; the container is not touched until the next save. Whether it moved.
+    bool RelocateToInstallation(const QString &appPath);
     // Writes settings and texts into the bound container.
     void Save();
     // Copies the container to `path` (overwriting), binds to it and saves there. When the copy

@@ -66,4 +66,6 @@ opened() {
     return 1
 }
 wait_until 30 opened || fail "the double-click did not open the poster in the installed editor"
+# Made in the build's folder, the poster shows its style and pictures from the user's installation.
+wait_until 60 screen_shows $EDITOR_SAMPLE || fail "the poster showed without its style or pictures"
 echo "installed for the user below $home; the poster opened in $programs/Muralis"

@@ -637,3 +637,52 @@ TEST_F(NothingIsLost, SaveKeepsPermissionsAndReplacesByRename)
     EXPECT_EQ(b.st_mode & 0777, 0640u);
     EXPECT_EQ(folderEntries(tree.path()), QStringList(QStringLiteral("p.muf")));
 }
+
+// A poster made in another installation's folder opens with its template, style sheet, clip art
+// and charts below this one's, when this one has its template.
+TEST(MuralisFile, APosterFromAnotherInstallationMovesBelowThisOne)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("here/TEMAS/VERTICAL/Clasico/Clasico.mut"), "[GENERAL]\r\n");
+    tree.mkdir(QStringLiteral("there/temas/VERTICAL/Otro"));
+    const QString here = tree.path(QStringLiteral("here")) + u'/';
+    const QString there = tree.path(QStringLiteral("there")) + u'\\';
+    const QString gone = QStringLiteral("/instalacion/antigua\\");
+    const auto html = [](const QString &folder, const QString &css) {
+        return QStringLiteral("<link href=\"%1%2\"><img src=\"%1temas\\VERTICAL\\Clasico\\logo.gif\">"
+                              "<img src=\"%1CLIPART\\corazon.png\"><img src=\"%1usuario\\g1.png\">")
+            .arg(folder, css);
+    };
+    const auto fill = [&](TMuralisFile &p, const QString &folder, const QString &theme, const QString &css) {
+        p.Settings.setTemplatePath(folder + theme);
+        p.Settings.setCssPath(folder + css);
+        p.HtmlEditor = html(folder, css);
+    };
+    const QString clasico = QStringLiteral("TEMAS\\VERTICAL\\Clasico\\");
+    const QString granate = QStringLiteral("ESTILOS\\Granate.css");
+
+    TMuralisFile moved;
+    fill(moved, gone, clasico, granate);
+    ASSERT_TRUE(moved.RelocateToInstallation(here));
+    EXPECT_EQ(moved.Settings.TemplatePath(), here + clasico);
+    EXPECT_EQ(moved.Settings.CssPath(), here + granate);
+    EXPECT_EQ(moved.HtmlEditor, html(here, granate));
+
+    // Nothing moves when the template is where the poster says, or nowhere here.
+    const struct {
+        const char *what;
+        QString folder, theme;
+    } unchanged[] = {
+        {"template in place", there, QStringLiteral("temas\\VERTICAL\\Otro\\")},
+        {"theme not installed here", gone, QStringLiteral("TEMAS\\HORIZONTAL\\Nuevo\\")},
+        {"no themes folder in the path", gone, QStringLiteral("Clasico\\")},
+    };
+    for (const auto &c : unchanged) {
+        TMuralisFile p;
+        fill(p, c.folder, c.theme, granate);
+        const QByteArray settings = p.Settings.bytes();
+        EXPECT_FALSE(p.RelocateToInstallation(here)) << c.what;
+        EXPECT_EQ(p.Settings.bytes(), settings) << c.what;
+        EXPECT_EQ(p.HtmlEditor, html(c.folder, granate)) << c.what;
+    }
+}

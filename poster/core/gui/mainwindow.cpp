@@ -740,6 +740,8 @@ void TfrmMain::openPoster(const QString &file)
     if (Poster)
         Poster->Close();
     Poster = std::move(opened);
+    // A poster from another installation (another user's folder, another machine).
+    Poster->RelocateToInstallation(AppPath());
     Poster->ExtractFiles(QStringLiteral("*.tee"), AppPath() + QStringLiteral("usuario"));
     Poster->ExtractFiles(QStringLiteral("*.png"), AppPath() + QStringLiteral("usuario"));
     PrepareEditor();
