@@ -249,8 +249,10 @@ void Tprincipal::startMessage()
 {
     // Handled once the window is on screen: after its blend.
     if (FormTransitions->isRunning()) {
+        // Queued: the menu's modal loop must not run inside the blend's last animation step,
+        // where no animation (the menu's own blend) would advance.
         connect(FormTransitions, &Transition::AfterTransition, this, &Tprincipal::startMessage,
-                Qt::SingleShotConnection);
+                Qt::ConnectionType(Qt::SingleShotConnection | Qt::QueuedConnection));
         return;
     }
     if (VideoIntro && media) {

@@ -7,12 +7,14 @@
 #include "common/platform/registry.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
+#include "common/widgets/transitions.h"
 #include "launcher/menu.h"
 #include "launcher/principal.h"
 #include "tests/support/avi.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pe.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -419,4 +421,33 @@ TEST(LaunchMenu, AutoExitAndTheExitButton)
     EXPECT_EQ(stay.terminations, 0);
     kept.NVButton1->Click();
     EXPECT_EQ(stay.terminations, 1);
+}
+
+// The launch menu opens after the intro's blend, and its own blend runs to the end (a modal loop
+// started inside the intro's last animation step froze every animation, leaving the menu black).
+TEST(LauncherStart, TheMenuAfterTheIntrosBlendBlendsIn)
+{
+    Disc disc("[NVCHECK]\r\ntitulo=Atlas\r\n[MULTIPLES_RUN]\r\nActivar=1\r\n");
+    bool menuBlendEnded = false;
+    disc.services.showMenu = [&](Tprincipal &) {
+        QWidget menu;
+        BlendTransition blend(100);
+        QEventLoop loop;
+        QObject::connect(&blend, &Transition::AfterTransition, &loop, [&] {
+            menuBlendEnded = true;
+            loop.quit();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(10000);
+        showWithTransition(&menu, blend);
+        loop.exec(); // modal, as the menu's own loop is
+    };
+    Tprincipal w(disc.services);
+    w.FormTransitions->Duration = 100;
+    w.FormCreate();
+    w.showIntro();
+    ASSERT_TRUE(waitUntil([&] { return w.stage() == QStringLiteral("menu"); }, 15000));
+    EXPECT_TRUE(menuBlendEnded);
 }
