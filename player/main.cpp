@@ -11,11 +11,14 @@
 #include "player/viewers/textohtml.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 int main(int argc, char *argv[])
 {
     nv::html::prepareLightWebEngine();
     nv::Application app(argc, argv);
+    // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.NveBook"));
     nv::Application::setTitle(QStringLiteral("NveBook")); // the build's own title
 
     // One copy at a time, named after the executable.

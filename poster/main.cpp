@@ -19,6 +19,8 @@ int main(int argc, char *argv[])
 {
     nv::html::prepareWebEngine();
     nv::Application app(argc, argv);
+    // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.Muralis"));
     nv::Application::setTitle(QStringLiteral("Muralis 1.0"));
     // The splash builds its paths on it before the editing area is ready. An installation the user
     // cannot write is reached through a folder of the user's own.

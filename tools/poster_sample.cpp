@@ -1,7 +1,7 @@
 // Makes the sample poster of the poster editor's installation, with two charts and pictures:
 //   nv_poster_sample <installation folder>
 // The charts go to Usuario\ (chart file and picture) and into the poster's container, as the
-// editor puts them; the poster names its pictures by their full paths in that installation.
+// editor puts them; the poster names its pictures by their full paths in an installation elsewhere.
 #include "common/platform/error.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/chart.h"
@@ -97,6 +97,12 @@ int main(int argc, char **argv)
                            "</body></html>")
                 .arg(theme, poster.Titulo, poster.Autores,
                      picture(app_path + QStringLiteral("CLIPART\\corazon.jpg"), 96), chart("1002"), chart("1001"));
+        // Spelled as made on another machine's installation: every editor that opens it moves those
+        // paths below its own folder (and the build's folder never travels with the poster).
+        const QString elsewhere = QStringLiteral("C:\\Archivos de programa\\Muralis\\");
+        poster.Settings.setTemplatePath(elsewhere + poster.Settings.TemplatePath().mid(app_path.size()));
+        poster.Settings.setCssPath(elsewhere + poster.Settings.CssPath().mid(app_path.size()));
+        poster.HtmlEditor.replace(app_path, elsewhere);
         poster.Save();
         for (const char *name : {"1001", "1002"}) {
             const QString base = app_path + QStringLiteral("Usuario\\") + QLatin1String(name);

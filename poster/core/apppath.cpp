@@ -60,37 +60,48 @@ bool PrepareUserFolder(const QString &installation, const QString &userFolder)
     if (source.isEmpty() || !QDir().mkpath(target))
         return false;
     const QString self = QFileInfo(paths::executablePath()).canonicalFilePath();
+    // A link made here points at an entry of the same name; links the user made are left alone.
+    const auto ours = [](const QFileInfo &link) {
+        return link.isSymLink() && !ownedByUser(link.fileName()) &&
+               QFileInfo(link.symLinkTarget()).fileName() == link.fileName();
+    };
     bool ok = true;
 
     const QDir from(source);
-    for (const QFileInfo &entry : from.entryInfoList(QDir::AllEntries | QDir::Hidden |
-                                                     QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry :
+         from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QString name = entry.fileName();
         const QString link = target + u'/' + name;
         const QFileInfo existing(link);
         if (ownedByUser(name)) {
-            if (entry.isFile() && !existing.exists() && !existing.isSymLink())
+            // Settings start from the installation's, then are the user's to change.
+            if (entry.isFile() && !existing.exists() && !existing.isSymLink()) {
                 ok &= QFile::copy(entry.absoluteFilePath(), link);
+                QFile::setPermissions(link, QFile::permissions(link) | QFile::ReadOwner | QFile::WriteOwner);
+            }
             continue;
         }
-        // The program itself (or a link to one) is not data.
-        if (entry.isFile() && (entry.isExecutable() || entry.canonicalFilePath() == self))
+        // The program itself (or a link to it) is not data.
+        if (entry.canonicalFilePath() == self || name.compare(u"Muralis", Qt::CaseInsensitive) == 0)
             continue;
         if (existing.isSymLink()) {
-            if (existing.symLinkTarget() == entry.absoluteFilePath())
+            if (existing.symLinkTarget() == entry.absoluteFilePath() || !ours(existing))
                 continue;
             QFile::remove(link);
         } else if (existing.exists()) {
             continue; // the user's own
         }
-        ok &= QFile::link(entry.absoluteFilePath(), link);
+        // Another copy of the editor starting at the same moment may have made it already.
+        if (!QFile::link(entry.absoluteFilePath(), link) &&
+            QFileInfo(link).symLinkTarget() != entry.absoluteFilePath())
+            ok = false;
     }
 
     // Entries an earlier installation had and this one has not.
     const QDir to(target);
     for (const QFileInfo &entry :
          to.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (entry.isSymLink() && !entry.exists())
+        if (ours(entry) && !entry.exists())
             QFile::remove(entry.absoluteFilePath());
     }
     return ok;

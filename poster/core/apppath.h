@@ -20,9 +20,9 @@ QString LocateAppPath(const QString &exeFolder, const QString &installedData,
 
 // Makes `userFolder` a working AppPath over the read-only `installation`: each entry of the
 // installation gets a symbolic link of the same name, except the folders and settings the editor
-// writes (Temp, Usuario, SETTINGS.INI: an installation's SETTINGS.INI is copied once) and
-// programs. A link is repointed when the installation moved; links whose target is gone are
-// removed; whatever the user keeps there under another kind (a real file or folder) stays.
+// writes (Temp, Usuario, SETTINGS.INI: an installation's SETTINGS.INI is copied once, writable)
+// and the program. A link made here is repointed when the installation moved and removed when its
+// target is gone; whatever else the user keeps there (files, folders, links of their own) stays.
 bool PrepareUserFolder(const QString &installation, const QString &userFolder);
 
 // The per-user AppPath: "Muralis" below the XDG data home, with a trailing separator.

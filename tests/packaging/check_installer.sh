@@ -6,15 +6,21 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/screen.sh"
 work=$(mktemp -d)
+. "$here/screen.sh"
+pids=()
 cleanup() {
-    pkill -f "$work/" 2>/dev/null || true
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$work"
+    for p in "${pids[@]}"; do stop_process "$p"; done
+    [ -z "${XVFB_PID:-}" ] || stop_process "$XVFB_PID"
+    rm -rf "$work" || true
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/log" ] && tail -20 "$work/log" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -f "$work/log" ] || tail -20 "$work/log" >&2
+    keep_last_screen
+    exit 1
+}
 
 # The disc: the book's MURALIS folder and the editor's sample installation beside the book.
 mkdir -p "$work/disc/book"
@@ -34,6 +40,7 @@ as_user() { "${user_env[@]}" "$@"; }
 
 "${user_env[@]}" "$work/disc/book/MURALIS/INSTALAR.EXE" >>"$work/log" 2>&1 &
 installer=$!
+pids+=("$installer")
 wait_until 60 screen_shows $EDITOR_START || fail "the installed editor's start page never showed"
 programs="$home/.local/lib/nvsuite"
 data="$home/.local/share"
@@ -50,9 +57,15 @@ done
 desktop-file-validate "$data/applications/org.nvsuite.Muralis.desktop" || fail "the menu entry"
 grep -qxF "Exec=\"$programs/Muralis\" %f" "$data/applications/org.nvsuite.Muralis.desktop" ||
     fail "Exec: $(grep ^Exec "$data/applications/org.nvsuite.Muralis.desktop")"
-as_user gio mime application/x-muralis-poster | grep -q '^Default application .*: org.nvsuite.Muralis.desktop$' ||
-    fail "the editor is not the posters' handler: $(as_user gio mime application/x-muralis-poster)"
-kill "$installer"; wait "$installer" 2>/dev/null || true
+handlers=$(as_user gio mime application/x-muralis-poster)
+grep -q '^Default application .*: org.nvsuite.Muralis.desktop$' <<<"$handlers" ||
+    fail "the editor is not the posters' handler: $handlers"
+stop_process "$installer"
+
+# The sample poster was made in another installation's folder (not on this machine).
+unzip -p "$home/Mi póster.muf" mufHtmlEditor.txt >"$work/poster.htm"
+grep -qaF 'href="C:\Archivos de programa\Muralis\TEMAS\' "$work/poster.htm" ||
+    fail "the sample poster names its style elsewhere: $(grep -ao 'href="[^"]*"' "$work/poster.htm")"
 
 # A double-click in a file manager: the type from the shared database, then its handler.
 type=$(as_user gio info -a standard::content-type "$home/Mi póster.muf" | sed -n 's/^ *standard::content-type: //p')
@@ -61,11 +74,14 @@ as_user gio open "$home/Mi póster.muf" >>"$work/log" 2>&1
 opened() {
     local p
     for p in $(pgrep -f "$programs/Muralis"); do
-        [ "$(tr '\0' '\n' </proc/$p/cmdline | tail -1)" = "$home/Mi póster.muf" ] && return 0
+        if [ "$(tr '\0' '\n' </proc/$p/cmdline | tail -1)" = "$home/Mi póster.muf" ]; then
+            pids+=("$p")
+            return 0
+        fi
     done
     return 1
 }
 wait_until 30 opened || fail "the double-click did not open the poster in the installed editor"
-# Made in the build's folder, the poster shows its style and pictures from the user's installation.
+# It shows its style and pictures from the user's installation.
 wait_until 60 screen_shows $EDITOR_SAMPLE || fail "the poster showed without its style or pictures"
 echo "installed for the user below $home; the poster opened in $programs/Muralis"

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build, checks its files and declared dependencies,
-# then starts the player and the editor from the package's extracted tree on a virtual display:
-# the player must reach the sample book's menu and the editor its start page, each with nothing
-# but the package (no book named in NORVALE.INI, a new user's home).
+# then starts the programs from the package's extracted tree on a virtual display, as a new user
+# with no book named in NORVALE.INI: the player must reach the sample book's menu, the editor its
+# start page (also when the installed book's "Instalar Muralis" starts it) and the launcher the
+# installed disc's menu.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/screen.sh"
 work=$(mktemp -d)
+. "$here/screen.sh"
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$work"
+    for p in "${pids[@]}"; do stop_process "$p"; done
+    [ -z "${XVFB_PID:-}" ] || stop_process "$XVFB_PID"
+    rm -rf "$work" || true
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -f "$work/programs.log" ] || tail -30 "$work/programs.log" >&2
+    keep_last_screen
+    exit 1
+}
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
@@ -32,7 +38,7 @@ for f in /usr/bin/NveBook /usr/bin/Muralis /usr/bin/nvcheck \
     /usr/share/nvsuite/muralis/DAT/mu.nvi /usr/share/nvsuite/muralis/DAT/INICIO.MUT \
     /usr/share/nvsuite/muralis/TEMAS/VERTICAL /usr/share/nvsuite/muralis/Ejemplo.muf \
     /usr/share/nvsuite/muralis/Muralis /usr/share/nvsuite/disc/nvcheck.ini \
-    /usr/share/nvsuite/disc/INTRO.BMP /usr/share/nvsuite/disc/NveBook \
+    /usr/share/nvsuite/disc/INTRO.BMP /usr/share/nvsuite/disc/OTROS/INDEX.HTM /usr/share/nvsuite/disc/NveBook \
     /usr/share/applications/org.nvsuite.NveBook.desktop /usr/share/applications/org.nvsuite.Muralis.desktop \
     /usr/share/icons/hicolor/scalable/apps/org.nvsuite.NveBook.svg \
     /usr/share/icons/hicolor/scalable/apps/org.nvsuite.Muralis.svg \
@@ -55,19 +61,16 @@ for p in libqt6webenginecore6 libqt6webenginecore6-bin libqt6webengine6-data lib
 done
 
 dpkg-deb -x "$deb" "$work/root"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"
-fi
-if command -v appstreamcli >/dev/null; then
-    for f in "$work"/root/usr/share/metainfo/*.xml; do
-        appstreamcli validate --no-net "$f" >/dev/null || { appstreamcli validate --no-net "$f"; fail "$f"; }
-    done
-fi
+desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"
+for f in "$work"/root/usr/share/metainfo/*.xml; do
+    appstreamcli validate --no-net "$f" >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "$f"; }
+done
 
 # The programs from the extracted tree, as a new user with no book configured.
 mkdir -p "$work/home" "$work/windows" "$work/runtime"
 chmod 700 "$work/runtime"
 start_display
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
 run() {
     env -i PATH=/usr/bin:/bin HOME="$work/home" DISPLAY="$DISPLAY" WINDIR="$work/windows" \
         XDG_RUNTIME_DIR="$work/runtime" QT_MEDIA_BACKEND=gstreamer LANG=C.UTF-8 \
@@ -75,18 +78,32 @@ run() {
         "$@" >>"$work/programs.log" 2>&1 &
     pids+=($!)
 }
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
+stop_last() { stop_process "${pids[-1]}"; }
 
 run "$work/root/usr/bin/NveBook"
 # The intro movie (four seconds) leads to the menu.
-wait_until 60 screen_shows $PLAYER_MENU || { cat "$work/programs.log"; fail "the player's menu never showed"; }
+wait_until 60 screen_shows $PLAYER_MENU || fail "the player's menu never showed"
 echo "player: menu of the installed sample book"
-kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+stop_last
 
 run "$work/root/usr/bin/Muralis"
-wait_until 60 screen_shows $EDITOR_START || { cat "$work/programs.log"; fail "the editor's start page never showed"; }
+wait_until 60 screen_shows $EDITOR_START || fail "the editor's start page never showed"
 user="$work/home/.local/share/Muralis"
 [ -L "$user/DAT" ] && [ -d "$user/Temp" ] || fail "the editor's folder below the user's data home"
 [ -z "$(find "$work/root" \( -iname Temp -o -iname Usuario -o -iname SETTINGS.INI \))" ] ||
     fail "the editor wrote into its installation"
 echo "editor: start page, writing below $user"
+stop_last
+
+# The installed book's "Instalar Muralis": the editor is there for everyone, so it only starts it.
+run "$work/root/usr/share/nvsuite/book/MURALIS/INSTALAR.EXE"
+wait_until 60 screen_shows $EDITOR_START || fail "the installed book's installer did not start the editor"
+[ "$(readlink -f "/proc/${pids[-1]}/exe")" = "$work/root/usr/lib/nvsuite/Muralis" ] ||
+    fail "the installer started $(readlink -f "/proc/${pids[-1]}/exe")"
+[ ! -e "$work/home/.local/lib" ] || fail "the installer copied the installed editor"
+echo "installed book's installer: starts the installed editor"
+stop_last
+
+run "$work/root/usr/bin/nvcheck"
+wait_until 60 screen_shows $LAUNCHER_MENU || fail "the launcher's menu of the installed disc never showed"
+echo "launcher: menu of the installed sample disc"

@@ -1,22 +1,16 @@
-# Helpers for checks that run the programs on a virtual X display. Sourced.
+# Helpers for checks that run the programs on a virtual X display. Sourced; the caller sets $work,
+# a folder of its own that it removes at the end.
 
-# start_display: a private Xvfb of 1024 x 768; sets DISPLAY and stops the server on exit.
+# start_display: a private Xvfb of 1024 x 768 on a display number the server picks itself; sets
+# DISPLAY and XVFB_PID.
 start_display() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        export DISPLAY=":$n"
-        if wait_until 20 xdpyinfo_ok; then
-            return 0
-        fi
-        kill "$XVFB_PID" 2>/dev/null || true
-    done
-    echo "no X display could be started" >&2
-    return 1
+    local number="$work/display"
+    : >"$number"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    wait_until 30 test -s "$number" || { echo "no X display could be started" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$number")"
 }
-xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1 || xset q >/dev/null 2>&1; }
 
 # wait_until SECONDS COMMAND...: runs COMMAND until it succeeds, at most SECONDS.
 wait_until() {
@@ -28,20 +22,30 @@ wait_until() {
     done
 }
 
-# screen_shows X,Y=R,G,B ...: every listed pixel of the screen has its colour.
+# screen_shows X,Y=R,G,B ...: every listed pixel of the screen has its colour. The last picture
+# taken stays as $work/screen.png for a failure's report.
 screen_shows() {
-    local shot spec want got
-    shot=$(mktemp --suffix=.png)
-    import -window root "$shot" 2>/dev/null || { rm -f "$shot"; return 1; }
+    local shot="$work/screen.png" spec got
+    import -window root "$shot" 2>/dev/null || return 1
     for spec in "$@"; do
-        want="srgb(${spec#*=})"
         got=$(convert "$shot" -format "%[pixel:p{${spec%=*}}]" info: 2>/dev/null)
-        if [ "$got" != "$want" ]; then
-            LAST_SCREEN="$shot"
-            return 1
-        fi
+        [ "$got" = "srgb(${spec#*=})" ] || return 1
     done
-    rm -f "$shot"
+}
+
+# stop_process PID: ends a program and waits until it is gone (it need not be a child).
+stop_process() {
+    kill "$1" 2>/dev/null || return 0
+    wait "$1" 2>/dev/null || true # reaps a child; returns at once for any other process
+    wait_until 20 gone "$1" || kill -9 "$1" 2>/dev/null || true
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# keep_last_screen: copies the last picture taken where it outlives $work, and says where.
+keep_last_screen() {
+    local kept="${TMPDIR:-/tmp}/nv-packaging-$(basename "$0" .sh).png"
+    [ -f "$work/screen.png" ] && cp "$work/screen.png" "$kept" && echo "last screen: $kept" >&2
+    return 0
 }
 
 # The player's main menu of the sample book (its 800 x 600 stage centred on the screen): the
@@ -51,3 +55,5 @@ PLAYER_MENU="140,600=90,10,10 545,470=138,28,28"
 EDITOR_START="10,90=20,40,90 20,500=238,242,250"
 # The editor showing the sample poster: its style's heading band and the clip-art heart.
 EDITOR_SAMPLE="500,150=20,40,90 110,305=201,39,52"
+# The launcher's menu of the sample disc (500 x 440, centred): its "Instalar Flash Player" plate.
+LAUNCHER_MENU="570,561=170,30,30 740,590=170,30,30"

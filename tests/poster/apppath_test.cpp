@@ -24,7 +24,8 @@ void writeInstallation(const TempTree &tree, const QString &root)
     tree.write(root + QStringLiteral("/FONDOS/azul.jpg"), "j");
     tree.write(root + QStringLiteral("/CLIPART/flecha.png"), "p");
     tree.write(root + QStringLiteral("/Ejemplo.muf"), "PK");
-    tree.writeIni(root + QStringLiteral("/SETTINGS.INI"), {"[SMTP]", "Host=imprenta"});
+    const QString settings = tree.writeIni(root + QStringLiteral("/SETTINGS.INI"), {"[SMTP]", "Host=imprenta"});
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); // as on a disc
     const QString program = tree.write(root + QStringLiteral("/Muralis"), "#!/bin/sh\n");
     QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
 }
@@ -100,6 +101,7 @@ TEST(AppPath, TheUsersFolderReachesTheInstallationAndKeepsTheEditorsWrites)
     // The settings start from the installation's, then belong to the user.
     const QFileInfo settings(user + QStringLiteral("/SETTINGS.INI"));
     EXPECT_TRUE(settings.isFile() && !settings.isSymLink());
+    EXPECT_TRUE(settings.permissions() & QFile::WriteOwner);
     IniFile(app + QStringLiteral("SETTINGS.INI"))
         .writeString(QStringLiteral("SMTP"), QStringLiteral("Host"), QStringLiteral("otra"));
     EXPECT_TRUE(paths::makeDirectories(app + QStringLiteral("Temp")));
@@ -125,15 +127,19 @@ TEST(AppPath, PreparingAgainFollowsTheInstallationAndKeepsTheUsersFiles)
     const QString user = tree.path(QStringLiteral("home/Muralis"));
     ASSERT_TRUE(PrepareUserFolder(tree.path(QStringLiteral("old")), user));
     tree.write(QStringLiteral("home/Muralis/SETTINGS.INI"), "mine");
-    tree.write(QStringLiteral("home/Muralis/Usuario/grafico.tee"), "g");
     QFile::remove(user + QStringLiteral("/FONDOS"));
     tree.write(QStringLiteral("home/Muralis/FONDOS/propio.jpg"), "f");
+    // The user's own links, even to what is not there now (a drive not mounted).
+    QDir(user + QStringLiteral("/Usuario")).removeRecursively();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/media/no-montado/Posters"), user + QStringLiteral("/Usuario")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/media/no-montado/Otros"), user + QStringLiteral("/Plantillas")));
+    QFile::remove(user + QStringLiteral("/Estilos"));
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("old/TEMAS")), user + QStringLiteral("/Estilos")));
 
     ASSERT_TRUE(PrepareUserFolder(tree.path(QStringLiteral("new")), user));
     EXPECT_TRUE(linksTo(user + QStringLiteral("/DAT"), tree.path(QStringLiteral("new/DAT"))));
     EXPECT_TRUE(linksTo(user + QStringLiteral("/NUEVO"), tree.path(QStringLiteral("new/NUEVO"))));
     EXPECT_EQ(tree.read(QStringLiteral("home/Muralis/SETTINGS.INI")), "mine");
-    EXPECT_EQ(tree.read(QStringLiteral("home/Muralis/Usuario/grafico.tee")), "g");
     EXPECT_EQ(tree.read(QStringLiteral("home/Muralis/FONDOS/propio.jpg")), "f");
 
     // The old installation goes: the links only it could answer go with it.
@@ -142,4 +148,8 @@ TEST(AppPath, PreparingAgainFollowsTheInstallationAndKeepsTheUsersFiles)
     EXPECT_FALSE(QFileInfo(user + QStringLiteral("/CLIPART")).isSymLink());
     EXPECT_FALSE(QFileInfo(user + QStringLiteral("/VIEJO")).isSymLink());
     EXPECT_TRUE(linksTo(user + QStringLiteral("/DAT"), tree.path(QStringLiteral("new/DAT"))));
+    EXPECT_EQ(QFileInfo(user + QStringLiteral("/Usuario")).symLinkTarget(), QStringLiteral("/media/no-montado/Posters"));
+    EXPECT_EQ(QFileInfo(user + QStringLiteral("/Plantillas")).symLinkTarget(), QStringLiteral("/media/no-montado/Otros"));
+    EXPECT_EQ(QFileInfo(user + QStringLiteral("/Estilos")).symLinkTarget(), tree.path(QStringLiteral("old/TEMAS")))
+        << "a link of the user's own under an installation's name";
 }
