@@ -17,7 +17,7 @@ APT_PACKAGES=(
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server python3-aiosmtpd
   libx11-dev libxrandr-dev e2fsprogs xdg-utils
-  dpkg-dev desktop-file-utils appstream libglib2.0-bin shared-mime-info
+  dpkg-dev desktop-file-utils appstream libglib2.0-bin shared-mime-info lintian
   fonts-liberation2 fonts-dejavu-core
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.

@@ -44,7 +44,8 @@ for f in /usr/bin/NveBook /usr/bin/Muralis /usr/bin/nvcheck \
     /usr/share/icons/hicolor/scalable/apps/org.nvsuite.Muralis.svg \
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-muralis-poster.svg \
     /usr/share/mime/packages/org.nvsuite.Muralis.xml /usr/share/metainfo/org.nvsuite.NveBook.metainfo.xml \
-    /usr/share/metainfo/org.nvsuite.Muralis.metainfo.xml /usr/share/doc/nvsuite/copyright; do
+    /usr/share/metainfo/org.nvsuite.Muralis.metainfo.xml /usr/share/doc/nvsuite/copyright \
+    /usr/share/doc/nvsuite/changelog.gz /usr/share/man/man1/Muralis.1.gz; do
     grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 if grep -Ei '/(temp|usuario|settings\.ini)$' "$work/files"; then
@@ -59,6 +60,10 @@ for p in libqt6webenginecore6 libqt6webenginecore6-bin libqt6webengine6-data lib
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad timgm6mb-soundfont shared-mime-info xdg-utils; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
+
+# Debian's own checks; the book's pages are Windows-1252 text by design.
+lintian --fail-on error,warning --suppress-tags national-encoding "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"
