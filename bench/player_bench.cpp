@@ -1,6 +1,10 @@
 // The player's own timings:
 // - from process start to the main window's first frame (the 2000 ms opening transition left
 //   out), measured in a child process against the kernel's record of its start;
+// - the start of a run as the reader sees it: the opening transition begins, the movie player
+//   started with the window gets ready (it must be before the transition's 2000 ms end, so that
+//   the intro that follows shows its first frame at once), and the intro's first frame after
+//   its screen appears;
 // - what a screen switch adds beyond its designed 800 ms transition, until the new screen's
 //   movie shows its first frame;
 // - the memory (PSS) of the player and every engine process it started, at the menu and after
@@ -115,6 +119,69 @@ void BM_ProcessStartToFirstFrame(benchmark::State &state)
     }
 }
 
+QByteArray runChild(const QString &mode, const QString &engine, const QStringList &args = {});
+const char *engineName(int arg);
+
+// The child: the player's start as main() runs it, on a book with an intro movie; prints when
+// (seconds since process start) the opening transition began, the spare player got ready, the
+// intro's screen came and its movie showed its first frame.
+int introChild()
+{
+    Book book;
+    nv::swf::Movie intro(QSize(800, 600), QColor(0, 8, 20), 12, 48);
+    intro.save(book.book.filePath(QStringLiteral("DAT/intro.swf")));
+    nv::player::T_principal window(services());
+    window.showWithOpeningTransition();
+    const double opening = secondsSinceProcessStart();
+    double warm = -1, screen = -1, frame = -1;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (warm < 0 && nv::player::TShockNorvaleFlash::spareWarm())
+            warm = secondsSinceProcessStart();
+        QWidget *form = window._contenedor->ActiveForm();
+        auto *flash = form ? form->findChild<nv::player::TShockNorvaleFlash *>() : nullptr;
+        if (screen < 0 && flash) {
+            screen = secondsSinceProcessStart();
+            QObject::connect(flash, &nv::player::TShockNorvaleFlash::firstFrame, &loop, [&] {
+                frame = secondsSinceProcessStart();
+                loop.quit();
+            });
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (frame < 0 || warm < 0)
+        return 1;
+    std::printf("opening %.4f\nwarm %.4f\nscreen %.4f\nframe %.4f\n", opening, warm, screen, frame);
+    std::fflush(stdout);
+    return 0;
+}
+
+void BM_StartOfARun(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray out = runChild(QStringLiteral("--intro-child"), QString::fromLatin1(engineName(int(state.range(0)))));
+        QHash<QByteArray, double> t;
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 2)
+                t.insert(f[0], f[1].toDouble());
+        }
+        if (t.size() != 4) {
+            state.SkipWithError("the intro showed no frame");
+            break;
+        }
+        state.SetIterationTime(t["warm"] - t["opening"]);
+        state.counters["player_ready_after_opening_ms"] = (t["warm"] - t["opening"]) * 1000;
+        state.counters["goal_ms"] = 2000;
+        state.counters["intro_frame_after_its_screen_ms"] = (t["frame"] - t["screen"]) * 1000;
+        state.counters["intro_frame_after_opening_ms"] = (t["frame"] - t["opening"]) * 1000;
+    }
+    state.SetLabel(engineName(int(state.range(0))));
+}
+
 // The child: switches to the menu `count` times, a reader's pause apart, and prints what each
 // switch took beyond its designed transition, until the new movie's first frame.
 int switchChild(int count)
@@ -159,7 +226,7 @@ int switchChild(int count)
 }
 
 // Runs this program as a child with the engine set up as `engine` says; its output.
-QByteArray runChild(const QString &mode, const QString &engine, const QStringList &args = {})
+QByteArray runChild(const QString &mode, const QString &engine, const QStringList &args)
 {
     QProcess child;
     QProcessEnvironment env = nv::bench::originalEnvironment();
@@ -287,6 +354,7 @@ void BM_MemoryOfTheProcessTree(benchmark::State &state)
 }
 
 BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_StartOfARun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ScreenSwitchBeyondTransition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_MemoryOfTheProcessTree)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -305,6 +373,8 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--startup-child")
         return startupChild();
+    if (mode == "--intro-child")
+        return introChild();
     if (mode == "--switch-child")
         return switchChild(argc > 2 ? std::atoi(argv[2]) : 5);
     if (mode == "--memory-child")

@@ -47,12 +47,12 @@ void prepareLightWebEngine()
     // All pages in one renderer: the movie pages then share one compiled copy of Ruffle.
     if (!flags.contains("--renderer-process-limit") && !flags.contains("--single-process"))
         flags += " --renderer-process-limit=1";
-    // WebAssembly compiled function by function as it is first called: a movie uses a small
-    // part of Ruffle, and the player starts sooner.
     // The movie page collects what a replaced movie left (gc() exposed to pages; see the movie
-    // control).
+    // control). WebAssembly is compiled whole, as by default: compiled lazily, each new movie
+    // waited for the parts of Ruffle it was the first to use (the intro's first frame came
+    // about 50 ms later) and the memory saved was within noise.
     if (!flags.contains("--js-flags"))
-        flags += " --js-flags=--wasm-lazy-compilation,--expose-gc";
+        flags += " --js-flags=--expose-gc";
     // The movies' sound played from the browser process rather than from a process of its own.
     if (!flags.contains("--disable-features"))
         flags += " --disable-features=AudioServiceOutOfProcess";

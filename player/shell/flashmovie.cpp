@@ -192,6 +192,11 @@ bool TShockNorvaleFlash::spareReady()
     return !g_spare.isNull();
 }
 
+bool TShockNorvaleFlash::spareWarm()
+{
+    return g_spare && g_spareBridge && g_spareBridge->m_ready;
+}
+
 QString TShockNorvaleFlash::ruffleFolder()
 {
     const QString env = qEnvironmentVariable("NV_RUFFLE_DIR");

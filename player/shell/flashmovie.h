@@ -44,6 +44,8 @@ public:
     // controls take over the page of the screen they replace, so one page serves them all.
     static void warmUp();
     static bool spareReady();
+    // Whether the spare page's player has started (Ruffle compiled, its empty movie loaded).
+    static bool spareWarm();
 
 Q_SIGNALS:
     void FSCommand(const QString &command, const QString &args);
