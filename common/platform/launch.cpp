@@ -189,19 +189,13 @@ bool TExecFile::startProgram(const QString &program, const QStringList &argument
         m_lastError = program.isEmpty() ? ENOENT : EACCES;
         return false;
     }
-    QProcess process;
-    if (const int nice = niceFor(Priority)) {
-        // nice(1) sets the priority and becomes the program, so its pid is the program's.
-        process.setProgram(QStringLiteral("nice"));
-        process.setArguments(QStringList{QStringLiteral("-n"), QString::number(nice), program} + arguments);
-    } else {
-        process.setProgram(program);
-        process.setArguments(arguments);
-    }
-    // Started detached, so that a program the caller stops waiting for keeps running.
-    process.setProcessEnvironment(startedProgramEnvironment());
+    // Started detached, so that a program the caller stops waiting for keeps running. nice(1)
+    // sets the priority and becomes the program, so its pid is the program's.
+    const int nice = niceFor(Priority);
     qint64 pid = 0;
-    if (!process.startDetached(&pid)) {
+    if (!(nice ? startDetached(QStringLiteral("nice"),
+                               QStringList{QStringLiteral("-n"), QString::number(nice), program} + arguments, &pid)
+               : startDetached(program, arguments, &pid))) {
         m_lastError = ENOEXEC;
         return false;
     }

@@ -70,9 +70,14 @@ bool writeReplacing(const QString &dir, const QString &name, const QByteArray &d
 
 // Template paths are stored in 255-byte Windows-1252 fields and every later path is built on
 // them: one that does not fit would silently name another file.
+bool storablePath(const QString &path)
+{
+    return path.size() <= 255 && codepage::fitsAnsi(path);
+}
+
 void requireStorablePath(const QString &path)
 {
-    if (path.size() > 255 || !codepage::fitsAnsi(path))
+    if (!storablePath(path))
         throw Error(QStringLiteral(u"La ruta de la plantilla «%1» no se puede usar: debe tener "
                                    u"como mucho 255 caracteres, todos de Windows-1252")
                         .arg(path));
@@ -192,22 +197,19 @@ bool TMuralisFile::RelocateToInstallation(const QString &appPath)
     if (templatePath.isEmpty() || appPath.isEmpty() || paths::directoryExists(templatePath))
         return false;
     // The old installation's folder is what precedes its themes' folder.
-    static const QRegularExpression themes(QStringLiteral("[\\\\/](TEMAS[\\\\/])"),
+    static const QRegularExpression themes(QStringLiteral("[\\\\/]TEMAS[\\\\/]"),
                                            QRegularExpression::CaseInsensitiveOption);
-    QRegularExpressionMatch last;
-    for (auto it = themes.globalMatch(templatePath); it.hasNext();)
-        last = it.next();
-    if (!last.hasMatch())
+    const qsizetype at = templatePath.lastIndexOf(themes);
+    if (at < 0)
         return false;
-    const QString oldFolder = templatePath.left(last.capturedStart(1));
-    const QString relocated = appPath + templatePath.mid(last.capturedStart(1));
-    if (!paths::directoryExists(relocated) || relocated.size() > 255 || !codepage::fitsAnsi(relocated))
+    const QString oldFolder = templatePath.left(at + 1);
+    const QString relocated = appPath + templatePath.mid(at + 1);
+    if (!paths::directoryExists(relocated) || !storablePath(relocated))
         return false;
-    const auto move = [&](const QString &path) {
-        return path.startsWith(oldFolder, Qt::CaseInsensitive) ? appPath + path.mid(oldFolder.size()) : path;
-    };
-    const QString css = move(Settings.CssPath());
-    if (css.size() > 255 || !codepage::fitsAnsi(css))
+    const QString cssPath = Settings.CssPath();
+    const QString css = cssPath.startsWith(oldFolder, Qt::CaseInsensitive) ? appPath + cssPath.mid(oldFolder.size())
+                                                                            : cssPath;
+    if (!storablePath(css))
         return false;
     Settings.setTemplatePath(relocated);
     Settings.setCssPath(css);

@@ -6,21 +6,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d)
-. "$here/screen.sh"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do stop_process "$p"; done
-    [ -z "${XVFB_PID:-}" ] || stop_process "$XVFB_PID"
-    rm -rf "$work" || true
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -f "$work/log" ] || tail -20 "$work/log" >&2
-    keep_last_screen
-    exit 1
-}
+. "$here/checks.sh"
 
 # The disc: the book's MURALIS folder and the editor's sample installation beside the book.
 mkdir -p "$work/disc/book"
@@ -28,19 +14,14 @@ cp -R "$build/disc/book/MURALIS" "$work/disc/book/"
 cp -R "$build/disc/muralis" "$work/disc/"
 rm -rf "$work/disc/muralis/Temp" "$work/disc/muralis/Usuario" "$work/disc/muralis/SETTINGS.INI"
 home="$work/home of lector"
-mkdir -p "$home" "$work/runtime"
-chmod 700 "$work/runtime"
+mkdir -p "$home"
 cp "$build/disc/muralis/Ejemplo.muf" "$home/Mi póster.muf"
 
 start_display
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
-user_env=(env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8
-    QT_MEDIA_BACKEND=gstreamer ${QTWEBENGINE_CHROMIUM_FLAGS:+QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS"})
-as_user() { "${user_env[@]}" "$@"; }
+new_user "$home"
 
-"${user_env[@]}" "$work/disc/book/MURALIS/INSTALAR.EXE" >>"$work/log" 2>&1 &
-installer=$!
-pids+=("$installer")
+start_as_user "$work/disc/book/MURALIS/INSTALAR.EXE"
+installer=${pids[-1]}
 wait_until 60 screen_shows $EDITOR_START || fail "the installed editor's start page never showed"
 programs="$home/.local/lib/nvsuite"
 data="$home/.local/share"

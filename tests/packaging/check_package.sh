@@ -7,21 +7,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d)
-. "$here/screen.sh"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do stop_process "$p"; done
-    [ -z "${XVFB_PID:-}" ] || stop_process "$XVFB_PID"
-    rm -rf "$work" || true
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ ! -f "$work/programs.log" ] || tail -30 "$work/programs.log" >&2
-    keep_last_screen
-    exit 1
-}
+. "$here/checks.sh"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
@@ -72,26 +58,16 @@ for f in "$work"/root/usr/share/metainfo/*.xml; do
 done
 
 # The programs from the extracted tree, as a new user with no book configured.
-mkdir -p "$work/home" "$work/windows" "$work/runtime"
-chmod 700 "$work/runtime"
 start_display
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
-run() {
-    env -i PATH=/usr/bin:/bin HOME="$work/home" DISPLAY="$DISPLAY" WINDIR="$work/windows" \
-        XDG_RUNTIME_DIR="$work/runtime" QT_MEDIA_BACKEND=gstreamer LANG=C.UTF-8 \
-        ${QTWEBENGINE_CHROMIUM_FLAGS:+QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS"} \
-        "$@" >>"$work/programs.log" 2>&1 &
-    pids+=($!)
-}
-stop_last() { stop_process "${pids[-1]}"; }
+new_user "$work/home"
 
-run "$work/root/usr/bin/NveBook"
+start_as_user "$work/root/usr/bin/NveBook"
 # The intro movie (four seconds) leads to the menu.
 wait_until 60 screen_shows $PLAYER_MENU || fail "the player's menu never showed"
 echo "player: menu of the installed sample book"
 stop_last
 
-run "$work/root/usr/bin/Muralis"
+start_as_user "$work/root/usr/bin/Muralis"
 wait_until 60 screen_shows $EDITOR_START || fail "the editor's start page never showed"
 user="$work/home/.local/share/Muralis"
 [ -L "$user/DAT" ] && [ -d "$user/Temp" ] || fail "the editor's folder below the user's data home"
@@ -101,7 +77,7 @@ echo "editor: start page, writing below $user"
 stop_last
 
 # The installed book's "Instalar Muralis": the editor is there for everyone, so it only starts it.
-run "$work/root/usr/share/nvsuite/book/MURALIS/INSTALAR.EXE"
+start_as_user "$work/root/usr/share/nvsuite/book/MURALIS/INSTALAR.EXE"
 wait_until 60 screen_shows $EDITOR_START || fail "the installed book's installer did not start the editor"
 [ "$(readlink -f "/proc/${pids[-1]}/exe")" = "$work/root/usr/lib/nvsuite/Muralis" ] ||
     fail "the installer started $(readlink -f "/proc/${pids[-1]}/exe")"
@@ -109,6 +85,6 @@ wait_until 60 screen_shows $EDITOR_START || fail "the installed book's installer
 echo "installed book's installer: starts the installed editor"
 stop_last
 
-run "$work/root/usr/bin/nvcheck"
+start_as_user "$work/root/usr/bin/nvcheck"
 wait_until 60 screen_shows $LAUNCHER_MENU || fail "the launcher's menu of the installed disc never showed"
 echo "launcher: menu of the installed sample disc"

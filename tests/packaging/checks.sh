@@ -1,5 +1,41 @@
-# Helpers for checks that run the programs on a virtual X display. Sourced; the caller sets $work,
-# a folder of its own that it removes at the end.
+# Sourced by the packaging checks: a work folder that goes at the end with every program the
+# check started, a failure's report, and the programs run as a new user on a private virtual
+# display.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do stop_process "$p"; done
+    [ -z "${XVFB_PID:-}" ] || stop_process "$XVFB_PID"
+    rm -rf "$work" || true
+}
+trap cleanup EXIT
+# fail MESSAGE: the message, the programs' last output and the last screen taken.
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -f "$work/log" ] || tail -30 "$work/log" >&2
+    keep_last_screen
+    exit 1
+}
+
+# new_user HOME: the user the programs run as (after start_display): that home, a private
+# runtime folder and Windows directory, the environment of a fresh login.
+new_user() {
+    mkdir -p "$1" "$work/runtime" "$work/windows"
+    chmod 700 "$work/runtime"
+    [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
+    user_env=(env -i PATH=/usr/bin:/bin HOME="$1" DISPLAY="$DISPLAY" WINDIR="$work/windows"
+        XDG_RUNTIME_DIR="$work/runtime" QT_MEDIA_BACKEND=gstreamer LANG=C.UTF-8
+        ${QTWEBENGINE_CHROMIUM_FLAGS:+QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS"})
+}
+# as_user COMMAND...: runs it as that user.
+as_user() { "${user_env[@]}" "$@"; }
+# start_as_user PROGRAM ARGS...: starts it as that user in the background, its output in the log;
+# its process (the program itself) is the last of $pids.
+start_as_user() {
+    "${user_env[@]}" "$@" >>"$work/log" 2>&1 &
+    pids+=($!)
+}
+stop_last() { stop_process "${pids[-1]}"; }
 
 # start_display: a private Xvfb of 1024 x 768 on a display number the server picks itself; sets
 # DISPLAY and XVFB_PID.
