@@ -2,6 +2,7 @@
 // screen. The goals: a screen's movie shows its first frame before the screen's 800 ms
 // transition ends; the first movie of a run (the intro) within the 2000 ms opening transition.
 #include "common/html/contentscheme.h"
+#include "common/html/releasefree.h"
 #include "player/shell/flashmovie.h"
 #include "tools/swf/swfwriter.h"
 
@@ -119,8 +120,10 @@ int main(int argc, char **argv)
     // NV_BENCH_ENGINE=default: the engine as other programs set it up, for comparison.
     if (qgetenv("NV_BENCH_ENGINE") == "default")
         nv::html::prepareWebEngine();
-    else
+    else {
         nv::html::prepareLightWebEngine();
+        nv::html::setReleaseFreedMemory(true);
+    }
     QApplication app(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--cold-child") {
         QTemporaryDir dir;

@@ -12,6 +12,7 @@
 // The last two run in children, with the player's engine set-up beside the engine as the other
 // programs set it up. QT_QPA_PLATFORM=xcb measures them on a display.
 #include "common/html/contentscheme.h"
+#include "common/html/releasefree.h"
 #include "common/platform/gui/application.h"
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/transitions.h"
@@ -367,8 +368,10 @@ int main(int argc, char **argv)
     // NV_BENCH_ENGINE=default: the engine as the other programs set it up, for comparison.
     if (qgetenv("NV_BENCH_ENGINE") == "default")
         nv::html::prepareWebEngine();
-    else
+    else {
         nv::html::prepareLightWebEngine();
+        nv::html::setReleaseFreedMemory(true);
+    }
     nv::Application app(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--startup-child")

@@ -1,4 +1,5 @@
 #include "common/html/contentscheme.h"
+#include "common/html/releasefree.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/gui/singleinstance.h"
@@ -16,6 +17,7 @@
 int main(int argc, char *argv[])
 {
     nv::html::prepareLightWebEngine();
+    nv::html::setReleaseFreedMemory(true);
     nv::Application app(argc, argv);
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.NveBook"));

@@ -33,6 +33,18 @@ void prepareWebEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+QString webProcessPath()
+{
+    const QString beside = paths::executableFolder() + QStringLiteral("nvwebprocess");
+    if (paths::fileExists(beside))
+        return paths::resolve(beside);
+#ifdef NV_WEBPROCESS_BUILD_PATH
+    if (QFileInfo::exists(QStringLiteral(NV_WEBPROCESS_BUILD_PATH)))
+        return QStringLiteral(NV_WEBPROCESS_BUILD_PATH);
+#endif
+    return QString();
+}
+
 void prepareLightWebEngine()
 {
     registerContentScheme();
@@ -43,19 +55,31 @@ void prepareLightWebEngine()
     if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_"))
         setOwnEnvironmentVariable("MALLOC_TRIM_THRESHOLD_", QByteArray::number(trim));
     mallopt(M_TRIM_THRESHOLD, trim);
+    // The player's own threads (the engine's, the music's) each kept a heap of their own; two
+    // heaps hold them with 7 MB less. Not for the engine's processes: their compilers then
+    // fragment one heap and the renderer grew by 50 MB.
+    mallopt(M_ARENA_MAX, 2);
+    // Our own helper process: the engine's, giving freed memory back (webprocess.cpp).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH")) {
+        const QString helper = webProcessPath();
+        if (!helper.isEmpty())
+            setOwnEnvironmentVariable("QTWEBENGINEPROCESS_PATH", QFile::encodeName(helper));
+    }
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     // All pages in one renderer: the movie pages then share one compiled copy of Ruffle.
     if (!flags.contains("--renderer-process-limit") && !flags.contains("--single-process"))
         flags += " --renderer-process-limit=1";
     // The movie page collects what a replaced movie left (gc() exposed to pages; see the movie
-    // control). WebAssembly is compiled whole, as by default: compiled lazily, each new movie
-    // waited for the parts of Ruffle it was the first to use (the intro's first frame came
-    // about 50 ms later) and the memory saved was within noise.
+    // control). WebAssembly compiled lazily: only the parts of Ruffle a movie runs, 40 MB less in
+    // the renderer once its freed memory goes back (webprocess.cpp).
     if (!flags.contains("--js-flags"))
-        flags += " --js-flags=--expose-gc";
+        flags += " --js-flags=--expose-gc,--wasm-lazy-compilation";
     // The movies' sound played from the browser process rather than from a process of its own.
     if (!flags.contains("--disable-features"))
         flags += " --disable-features=AudioServiceOutOfProcess";
+    // Nothing of the player runs unsandboxed out of process: no zygote kept for it (8 MB).
+    if (!flags.contains("--no-unsandboxed-zygote"))
+        flags += " --no-unsandboxed-zygote";
     setOwnEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     // The pages are drawn by the engine's software compositor; loading a GL driver only for
     // the views' own surfaces costs more memory than it saves work.

@@ -18,7 +18,7 @@ echo "package: $(basename "$deb")"
 dpkg-deb -c "$deb" >"$work/listing"
 awk '{print $6}' "$work/listing" | sed 's|^\./|/|; s|/$||' >"$work/files"
 for f in /usr/bin/NveBook /usr/bin/Muralis /usr/bin/nvcheck \
-    /usr/lib/nvsuite/NveBook /usr/lib/nvsuite/Muralis /usr/lib/nvsuite/nvcheck \
+    /usr/lib/nvsuite/NveBook /usr/lib/nvsuite/Muralis /usr/lib/nvsuite/nvcheck /usr/lib/nvsuite/nvwebprocess \
     /usr/lib/nvsuite/ruffle/ruffle.js /usr/share/nvsuite/book/DAT/CONF.INI \
     /usr/share/nvsuite/book/DAT/MENU/menu.swf /usr/share/nvsuite/book/MURALIS/INSTALAR.EXE \
     /usr/share/nvsuite/muralis/DAT/mu.nvi /usr/share/nvsuite/muralis/DAT/INICIO.MUT \
@@ -64,6 +64,10 @@ new_user "$work/home"
 start_as_user "$work/root/usr/bin/NveBook"
 # The intro movie (four seconds) leads to the menu.
 wait_until 60 screen_shows $PLAYER_MENU || fail "the player's menu never showed"
+# Its pages run in the installed engine helper beside it.
+helpers=$(pgrep -P "${pids[-1]}" | while read -r p; do readlink -f "/proc/$p/exe"; done |
+    grep -E 'WebEngineProcess|nvwebprocess' | sort -u)
+[ "$helpers" = "$work/root/usr/lib/nvsuite/nvwebprocess" ] || fail "the player's engine processes: $helpers"
 echo "player: menu of the installed sample book"
 stop_last
 

@@ -1,0 +1,60 @@
+// The web engine's helper process for the player's pages: the engine's stock start, with freed
+// memory given back to the system (releasefree.h). Without it each renderer kept about 10 MB that
+// Ruffle's compilation and the pages had freed.
+#include "common/html/releasefree.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace QtWebEngineCore {
+int processMain(int argc, const char **argv);
+}
+
+// A sandboxed renderer cannot read the time zone files; the engine answers localtime() through
+// its zygote, as in the engine's stock helper.
+namespace sandbox {
+struct tm *localtime_override(const time_t *timep);
+struct tm *localtime64_override(const time_t *timep);
+struct tm *localtime_r_override(const time_t *timep, struct tm *result);
+struct tm *localtime64_r_override(const time_t *timep, struct tm *result);
+} // namespace sandbox
+
+// Named by assembler label: <ctime> already declares these with other exception specifications.
+#define NV_PROXY(name, ...)                                                                        \
+    __attribute__((visibility("default"))) struct tm *name##_proxy(__VA_ARGS__) __asm__(#name)
+NV_PROXY(localtime, const time_t *timep);
+NV_PROXY(localtime64, const time_t *timep);
+NV_PROXY(localtime_r, const time_t *timep, struct tm *result);
+NV_PROXY(localtime64_r, const time_t *timep, struct tm *result);
+#undef NV_PROXY
+
+struct tm *localtime_proxy(const time_t *timep) { return sandbox::localtime_override(timep); }
+struct tm *localtime64_proxy(const time_t *timep) { return sandbox::localtime64_override(timep); }
+struct tm *localtime_r_proxy(const time_t *timep, struct tm *result)
+{
+    return sandbox::localtime_r_override(timep, result);
+}
+struct tm *localtime64_r_proxy(const time_t *timep, struct tm *result)
+{
+    return sandbox::localtime64_r_override(timep, result);
+}
+
+int main(int argc, const char **argv)
+{
+    nv::html::setReleaseFreedMemory(true);
+    // The engine rewrites argv for the process title; Qt gets a copy of its own.
+    std::unique_ptr<std::unique_ptr<char[]>[]> copies(new std::unique_ptr<char[]>[argc]);
+    std::unique_ptr<char *[]> args(new char *[argc + 1]);
+    for (int i = 0; i < argc; ++i) {
+        const size_t length = std::strlen(argv[i]) + 1;
+        copies[i].reset(new char[length]);
+        std::memcpy(copies[i].get(), argv[i], length);
+        args[i] = copies[i].get();
+    }
+    args[argc] = nullptr;
+    QCoreApplication application(argc, args.get());
+    return QtWebEngineCore::processMain(argc, argv);
+}
