@@ -35,14 +35,12 @@ void prepareWebEngine()
 
 QString webProcessPath()
 {
-    const QString beside = paths::executableFolder() + QStringLiteral("nvwebprocess");
-    if (paths::fileExists(beside))
-        return paths::resolve(beside);
-#ifdef NV_WEBPROCESS_BUILD_PATH
-    if (QFileInfo::exists(QStringLiteral(NV_WEBPROCESS_BUILD_PATH)))
-        return QStringLiteral(NV_WEBPROCESS_BUILD_PATH);
-#endif
+#ifdef NV_STOCK_WEBPROCESS
     return QString();
+#else
+    const QString beside = paths::executableFolder() + QStringLiteral("nvwebprocess");
+    return paths::fileExists(beside) ? paths::resolve(beside) : QString();
+#endif
 }
 
 void prepareLightWebEngine()

@@ -20,8 +20,8 @@ void prepareWebEngine();
 // and freed memory given back to the system. Settings already in the environment win.
 void prepareLightWebEngine();
 
-// The player's web engine helper process: beside the program, else the build's; empty if none
-// (the engine's own is used).
+// The player's web engine helper process, beside the program; empty if none (the engine's own is
+// used, as in sanitizer builds, where the engine's sandbox limits would starve an instrumented one).
 QString webProcessPath();
 
 // Serves files below named roots. Names match through the path resolver (any letter case, "\"

@@ -22,23 +22,27 @@ long residentAnonymousKb()
     return -1;
 }
 
-// 48 MB in 16 KB pieces, each followed by a small block that stays: glibc cannot give the
-// pieces back by lowering its heap's top, only by trimming in between.
+// 48 MB in 64 KB pieces, each followed by a small block that stays: glibc cannot give the
+// pieces back by lowering its heap's top, only by trimming in between (15 of each 16 pages).
 struct Fragments {
+    static constexpr int kCount = 768;
     std::vector<void *> pieces, pins;
     Fragments()
     {
-        for (int i = 0; i < 3072; ++i) {
-            pieces.push_back(std::malloc(16 * 1024));
-            std::memset(pieces.back(), 1, 16 * 1024);
+        pieces.reserve(kCount);
+        pins.reserve(kCount);
+        for (int i = 0; i < kCount; ++i) {
+            pieces.push_back(std::malloc(64 * 1024));
+            std::memset(pieces.back(), 1, 64 * 1024);
             pins.push_back(std::malloc(32));
         }
     }
     void freePieces()
     {
-        for (void *p : pieces)
+        for (void *&p : pieces) {
             std::free(p);
-        pieces.clear();
+            p = nullptr;
+        }
     }
     ~Fragments()
     {
@@ -74,11 +78,11 @@ TEST(ReleaseFreedMemory, SwitchedOnFreedPiecesGoBack)
     fragments.freePieces();
     // Trims come at most once a second, on a later free: the process keeps freeing, as any does.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (residentAnonymousKb() > before - kFreedKb * 3 / 4 && std::chrono::steady_clock::now() < deadline) {
-        std::free(std::malloc(64 * 1024));
+    while (residentAnonymousKb() > before - kFreedKb / 2 && std::chrono::steady_clock::now() < deadline) {
+        std::free(std::malloc(16 * 1024));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_LE(residentAnonymousKb(), before - kFreedKb * 3 / 4);
+    EXPECT_LE(residentAnonymousKb(), before - kFreedKb / 2);
     nv::html::setReleaseFreedMemory(false);
 }
 

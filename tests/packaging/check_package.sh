@@ -66,7 +66,7 @@ start_as_user "$work/root/usr/bin/NveBook"
 wait_until 60 screen_shows $PLAYER_MENU || fail "the player's menu never showed"
 # Its pages run in the installed engine helper beside it.
 helpers=$(pgrep -P "${pids[-1]}" | while read -r p; do readlink -f "/proc/$p/exe"; done |
-    grep -E 'WebEngineProcess|nvwebprocess' | sort -u)
+    grep -E 'WebEngineProcess|nvwebprocess' | sort -u || true)
 [ "$helpers" = "$work/root/usr/lib/nvsuite/nvwebprocess" ] || fail "the player's engine processes: $helpers"
 echo "player: menu of the installed sample book"
 stop_last
