@@ -33,6 +33,10 @@ void prepareWebEngine()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+namespace {
+
+// The player's web engine helper process, beside the program; empty if none (the engine's own is
+// used, as in sanitizer builds, where the engine's sandbox limits would starve an instrumented one).
 QString webProcessPath()
 {
 #ifdef NV_STOCK_WEBPROCESS
@@ -42,6 +46,8 @@ QString webProcessPath()
     return paths::fileExists(beside) ? paths::resolve(beside) : QString();
 #endif
 }
+
+} // namespace
 
 void prepareLightWebEngine()
 {

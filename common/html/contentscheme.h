@@ -20,10 +20,6 @@ void prepareWebEngine();
 // and freed memory given back to the system. Settings already in the environment win.
 void prepareLightWebEngine();
 
-// The player's web engine helper process, beside the program; empty if none (the engine's own is
-// used, as in sanitizer builds, where the engine's sandbox limits would starve an instrumented one).
-QString webProcessPath();
-
 // Serves files below named roots. Names match through the path resolver (any letter case, "\"
 // or "/"); anything that would leave a root ("..", an encoded "..", a link pointing outside)
 // is refused. Pages made in memory are served from the same roots.

@@ -7,16 +7,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
-// Under AddressSanitizer memory is its allocator's, and free() its own.
-#if defined(__SANITIZE_ADDRESS__)
+// Under a sanitizer memory is its allocator's, and free() its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NV_OWN_FREE 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define NV_OWN_FREE 0
 #endif
-#endif
-#if !defined(NV_OWN_FREE) && defined(__SANITIZE_THREAD__)
-#define NV_OWN_FREE 0
 #endif
 #ifndef NV_OWN_FREE
 #define NV_OWN_FREE 1
@@ -54,8 +51,7 @@ FreeFunction g_next = nullptr;
 bool g_glibc = false;
 
 std::atomic<size_t> g_freed{0};
-std::atomic<long long> g_lastTrim{0};
-std::atomic_flag g_trimming = ATOMIC_FLAG_INIT;
+long long g_lastTrim = 0; // the main thread's alone
 
 bool inLibc(void *function)
 {
@@ -84,20 +80,17 @@ void trimWhenDue(size_t released)
 {
     if (g_freed.fetch_add(released, std::memory_order_relaxed) + released < kTrimAfter)
         return;
-    const long long now = nowNs();
-    if (now - g_lastTrim.load(std::memory_order_relaxed) < kTrimEveryNs)
-        return;
     // Only on the main thread: a trim walks every heap under its lock, which an audio thread
     // must not wait for. (A forked child's main thread is the one that forked.)
     thread_local const bool mainThread = gettid() == getpid();
     if (!mainThread)
         return;
-    if (g_trimming.test_and_set(std::memory_order_acquire))
+    const long long now = nowNs();
+    if (now - g_lastTrim < kTrimEveryNs)
         return;
+    g_lastTrim = now;
     g_freed.store(0, std::memory_order_relaxed);
-    g_lastTrim.store(now, std::memory_order_relaxed);
     malloc_trim(0);
-    g_trimming.clear(std::memory_order_release);
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
 #include <ctime>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace QtWebEngineCore {
 int processMain(int argc, const char **argv);
@@ -22,7 +22,7 @@ struct tm *localtime_r_override(const time_t *timep, struct tm *result);
 struct tm *localtime64_r_override(const time_t *timep, struct tm *result);
 } // namespace sandbox
 
-// Named by assembler label: <ctime> already declares these with other exception specifications.
+// Named by assembler label: <ctime> already declares these, as noexcept.
 #define NV_PROXY(name, ...)                                                                        \
     __attribute__((visibility("default"))) struct tm *name##_proxy(__VA_ARGS__) __asm__(#name)
 NV_PROXY(localtime, const time_t *timep);
@@ -45,16 +45,13 @@ struct tm *localtime64_r_proxy(const time_t *timep, struct tm *result)
 int main(int argc, const char **argv)
 {
     nv::html::setReleaseFreedMemory(true);
-    // The engine rewrites argv for the process title; Qt gets a copy of its own.
-    std::unique_ptr<std::unique_ptr<char[]>[]> copies(new std::unique_ptr<char[]>[argc]);
-    std::unique_ptr<char *[]> args(new char *[argc + 1]);
-    for (int i = 0; i < argc; ++i) {
-        const size_t length = std::strlen(argv[i]) + 1;
-        copies[i].reset(new char[length]);
-        std::memcpy(copies[i].get(), argv[i], length);
-        args[i] = copies[i].get();
-    }
-    args[argc] = nullptr;
-    QCoreApplication application(argc, args.get());
+    // The engine rewrites argv for the process title; Qt gets copies of its own.
+    std::vector<std::string> copies(argv, argv + argc);
+    std::vector<char *> args;
+    for (std::string &copy : copies)
+        args.push_back(copy.data());
+    args.push_back(nullptr);
+    int qtArgc = argc;
+    QCoreApplication application(qtArgc, args.data());
     return QtWebEngineCore::processMain(argc, argv);
 }

@@ -80,7 +80,7 @@ TEST(ReleaseFreedMemory, SwitchedOnFreedPiecesGoBack)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (residentAnonymousKb() > before - kFreedKb / 2 && std::chrono::steady_clock::now() < deadline) {
         std::free(std::malloc(16 * 1024));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::yield();
     }
     EXPECT_LE(residentAnonymousKb(), before - kFreedKb / 2);
     nv::html::setReleaseFreedMemory(false);
