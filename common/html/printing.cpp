@@ -52,14 +52,14 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QStringLiteral(u"No se puede escribir %1: %2").arg(path, f.errorString()));
+        throw Error(QStringLiteral(u"No se puede escribir %1: %2").arg(path, spanishErrorText(f.errorString())));
 }
 
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral(u"No se puede leer %1: %2").arg(path, f.errorString()));
+        throw Error(QStringLiteral(u"No se puede leer %1: %2").arg(path, spanishErrorText(f.errorString())));
     return f.readAll();
 }
 
@@ -131,7 +131,7 @@ void PrinterSink::deliver(const QByteArray &pdf, int copy)
     }
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw Error(QStringLiteral(u"No se puede preparar la impresión: %1").arg(dir.errorString()));
+        throw Error(QStringLiteral(u"No se puede preparar la impresión: %1").arg(spanishErrorText(dir.errorString())));
     const QString file = dir.filePath(QStringLiteral("copia.pdf"));
     writeFile(file, pdf);
     // The print system has its own copy of the file once the job is accepted.
@@ -165,7 +165,7 @@ QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
 
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw Error(QStringLiteral(u"No se puede preparar la impresión: %1").arg(dir.errorString()));
+        throw Error(QStringLiteral(u"No se puede preparar la impresión: %1").arg(spanishErrorText(dir.errorString())));
     const std::string bodyFile = QFile::encodeName(dir.filePath(QStringLiteral("cuerpo.pdf"))).toStdString();
     const std::string bandFile = QFile::encodeName(dir.filePath(QStringLiteral("bandas.pdf"))).toStdString();
     const std::string outFile = QFile::encodeName(dir.filePath(QStringLiteral("pagina.pdf"))).toStdString();

@@ -37,7 +37,7 @@ QImage readPicture(const QString &path)
     reader.setAutoTransform(true);
     QImage picture = reader.read();
     if (picture.isNull())
-        throw Error(QStringLiteral("No se puede abrir la imagen %1: %2").arg(path, reader.errorString()));
+        throw Error(QStringLiteral("No se puede abrir la imagen %1: %2").arg(path, spanishErrorText(reader.errorString())));
     return picture;
 }
 
@@ -271,7 +271,7 @@ void TdlgShowImage::NVButton1Click()
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
         target.write(source.readAll()) != source.size() || !target.commit())
         throw Error(QStringLiteral("No se puede guardar la imagen en %1: %2")
-                        .arg(chosen, source.error() != QFile::NoError ? source.errorString() : target.errorString()));
+                        .arg(chosen, source.error() != QFile::NoError ? spanishErrorText(source.errorString()) : spanishErrorText(target.errorString())));
 }
 
 void TdlgShowImage::btnCerrarClick()

@@ -235,9 +235,18 @@ void TMuralisFile::SaveAs(const QString &path)
     Close();
     if (!m_fileName.isEmpty() && !paths::copyFile(m_fileName, path, false))
         throw Error(QStringLiteral(u"No se puede guardar el póster como %1").arg(path));
-    if (!m_fileName.isEmpty())
-        m_fileName = path;
-    Save();
+    if (m_fileName.isEmpty()) {
+        Save();
+        return;
+    }
+    // Bound to the new file only once it holds the poster: a failed save keeps the old binding.
+    const QString previous = std::exchange(m_fileName, path);
+    try {
+        Save();
+    } catch (const Error &) {
+        m_fileName = previous;
+        throw;
+    }
 }
 
 bool TMuralisFile::CopyTo(const QString &path)

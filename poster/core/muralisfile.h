@@ -42,7 +42,7 @@ public:
     // Writes settings and texts into the bound container.
     void Save();
     // Copies the container to `path` (overwriting), binds to it and saves there. When the copy
-    // fails, nothing is written anywhere and the error is raised.
+    // or the save there fails, the poster stays bound to its old file and the error is raised.
     void SaveAs(const QString &path);
     // Saves, then copies the container to `path`, overwriting; whether the copy succeeded.
     bool CopyTo(const QString &path);

@@ -67,7 +67,7 @@ QString RenderTemplate(const QString &page, const TemplateValues &values, const 
     if (!lines.isEmpty())
         bytes += "\r\n";
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QStringLiteral(u"No se puede escribir %1: %2").arg(workFile, f.errorString()));
+        throw Error(QStringLiteral(u"No se puede escribir %1: %2").arg(workFile, spanishErrorText(f.errorString())));
     return text;
 }
 

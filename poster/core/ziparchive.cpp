@@ -438,9 +438,56 @@ struct MemoryFile
     }
 };
 
+// libzip's errors in Spanish (its own texts are English), with the system's cause where it has one.
 QString zipErrorText(zip_error_t *e)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(e));
+    static const char16_t *const kTexts[] = {
+        u"sin error",
+        u"no se admiten archivos ZIP de varios discos",
+        u"no se puede renombrar el archivo temporal",
+        u"no se puede cerrar el archivo",
+        u"error al posicionarse en el archivo",
+        u"error de lectura",
+        u"error de escritura",
+        u"la suma de comprobación (CRC) no coincide",
+        u"el contenedor ya está cerrado",
+        u"no existe el archivo",
+        u"el archivo ya existe",
+        u"no se puede abrir el archivo",
+        u"no se puede crear el archivo temporal",
+        u"error de compresión (zlib)",
+        u"no hay memoria suficiente",
+        u"la entrada ha cambiado",
+        u"método de compresión no admitido",
+        u"el archivo termina antes de tiempo",
+        u"argumento no válido",
+        u"no es un archivo ZIP",
+        u"error interno",
+        u"el archivo ZIP está dañado",
+        u"no se puede eliminar el archivo",
+        u"la entrada se ha eliminado",
+        u"método de cifrado no admitido",
+        u"el archivo es de solo lectura",
+        u"falta la contraseña",
+        u"contraseña incorrecta",
+        u"operación no admitida",
+        u"el recurso está en uso",
+        u"error al leer la posición en el archivo",
+        u"los datos comprimidos no son válidos",
+        u"operación cancelada",
+    };
+    const int code = zip_error_code_zip(e);
+    QString text = code >= 0 && code < int(std::size(kTexts))
+                       ? QString::fromUtf16(kTexts[code])
+                       : QStringLiteral(u"error %1 de la biblioteca ZIP").arg(code);
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        text += QStringLiteral(" (") + systemErrorText(zip_error_code_system(e)) + u')';
+    return text;
+}
+
+QString zipErrorText(zip *archive)
+{
+    return zipErrorText(zip_get_error(archive));
 }
 
 QByteArray entryName(const QString &name)
@@ -485,7 +532,7 @@ bool containerExists(const QString &nativePath)
     return QFileInfo(nativePath).isFile();
 }
 
-ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(nativePath)
+ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(displayPath(nativePath))
 {
     zip_error_t err;
     zip_error_init(&err);
@@ -634,7 +681,7 @@ QByteArray ZipArchive::read(const QString &name) const
         fail(QStringLiteral(u"no se encuentra la entrada «%1»").arg(name));
     zip_stat_t st;
     if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0)
-        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
     const qint64 size = qint64(st.size);
     const qint64 packed = qint64(st.comp_size);
     if (size > kMaxEntrySize || size < 0 ||
@@ -653,7 +700,7 @@ QByteArray ZipArchive::read(const QString &name) const
                  .arg(name));
     zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!f)
-        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
     // One byte more than declared: an entry that inflates past its stated size is damaged. The
     // buffer grows with what really arrives, so a header that only claims a large size costs
     // nothing.
@@ -664,7 +711,7 @@ QByteArray ZipArchive::read(const QString &name) const
             out.resize(qsizetype(std::min<qint64>(size + 1, std::max<qint64>(64 << 10, got * 2))));
         const zip_int64_t n = zip_fread(f, out.data() + got, zip_uint64_t(out.size() - got));
         if (n < 0) {
-            const QString text = QString::fromLocal8Bit(zip_error_strerror(zip_file_get_error(f)));
+            const QString text = zipErrorText(zip_file_get_error(f));
             zip_fclose(f);
             fail(QStringLiteral(u"entrada «%1»: %2").arg(name, text));
         }
@@ -688,7 +735,7 @@ QByteArray ZipArchive::read(const QString &name) const
 void ZipArchive::setComment(const QByteArray &comment)
 {
     if (zip_set_archive_comment(m_zip, comment.constData(), zip_uint16_t(comment.size())) != 0)
-        fail(QString::fromLocal8Bit(zip_strerror(m_zip)));
+        fail(zipErrorText(m_zip));
 }
 
 void ZipArchive::add(const QString &name, QByteArray data)
@@ -697,7 +744,7 @@ void ZipArchive::add(const QString &name, QByteArray data)
     const QByteArray &buf = m_pending.back();
     zip_source_t *src = zip_source_buffer(m_zip, buf.constData(), zip_uint64_t(buf.size()), 0);
     if (!src)
-        fail(QString::fromLocal8Bit(zip_strerror(m_zip)));
+        fail(zipErrorText(m_zip));
     addSource(name, src);
 }
 
@@ -710,7 +757,7 @@ void ZipArchive::addFile(const QString &name, const QString &nativePath)
     // Read when the archive is written, so that many large pictures never sit in memory at once.
     zip_source_t *src = zip_source_file(m_zip, QFile::encodeName(nativePath).constData(), 0, -1);
     if (!src)
-        fail(QStringLiteral(u"no se puede leer %1: %2").arg(nativePath, QString::fromLocal8Bit(zip_strerror(m_zip))));
+        fail(QStringLiteral(u"no se puede leer %1: %2").arg(nativePath, zipErrorText(m_zip)));
     addSource(name, src);
 }
 
@@ -721,12 +768,12 @@ void ZipArchive::addSource(const QString &name, zip_source_t *src)
     const zip_int64_t old = indexOf(name);
     if (old >= 0 && zip_delete(m_zip, zip_uint64_t(old)) != 0) {
         zip_source_free(src);
-        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
     }
     const zip_int64_t idx = zip_file_add(m_zip, entryName(name).constData(), src, ZIP_FL_ENC_UTF_8);
     if (idx < 0) {
         zip_source_free(src);
-        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, QString::fromLocal8Bit(zip_strerror(m_zip))));
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
     }
     zip_set_file_compression(m_zip, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
 }
@@ -734,7 +781,7 @@ void ZipArchive::addSource(const QString &name, zip_source_t *src)
 void ZipArchive::close()
 {
     if (zip_close(m_zip) != 0) {
-        const QString text = QString::fromLocal8Bit(zip_strerror(m_zip));
+        const QString text = zipErrorText(m_zip);
         zip_discard(m_zip);
         m_zip = nullptr;
         m_pending.clear();

@@ -432,6 +432,11 @@ void ChartScene::build(const ChartData &d)
     const bool axes = anyAxisSeries || d.series.isEmpty();
     x->setVisible(axes);
     y->setVisible(axes);
+    // A hidden axis still lays out and draws its title: hide the titles with it.
+    if (!axes) {
+        x->setTitleVisible(false);
+        y->setTitleVisible(false);
+    }
     for (QAbstractSeries *s : added) {
         m_chart->addSeries(s);
         if (s->type() != QAbstractSeries::SeriesTypePie) {
@@ -741,14 +746,14 @@ void saveChartFile(const ChartData &chart, const QString &file)
 {
     QSaveFile out(paths::resolve(file));
     if (!out.open(QIODevice::WriteOnly) || out.write(chartToText(chart)) < 0 || !out.commit())
-        throw Error(QStringLiteral(u"No se puede escribir el archivo de gráfico %1: %2").arg(file, out.errorString()));
+        throw Error(QStringLiteral(u"No se puede escribir el archivo de gráfico %1: %2").arg(file, spanishErrorText(out.errorString())));
 }
 
 ChartData loadChartFile(const QString &file)
 {
     QFile in(paths::resolve(file));
     if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral(u"No se puede abrir el archivo de gráfico %1: %2").arg(file, in.errorString()));
+        throw Error(QStringLiteral(u"No se puede abrir el archivo de gráfico %1: %2").arg(file, spanishErrorText(in.errorString())));
     if (in.size() > kMaxFileSize)
         throw Error(QStringLiteral(u"El archivo de gráfico %1 no se puede leer: es demasiado grande").arg(file));
     return chartFromText(in.readAll(), file);
@@ -804,13 +809,13 @@ void savePng(const QImage &image, const QString &file)
 {
     QSaveFile out(paths::resolve(file));
     if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, out.errorString()));
+        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, spanishErrorText(out.errorString())));
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     PngSink sink{&out};
     if (pixels.isNull() || !encodePng(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), alpha, &sink) ||
         !out.commit())
-        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, out.errorString()));
+        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, spanishErrorText(out.errorString())));
 }
 
 QImage renderChart(const ChartData &chart, QSize size, int scale)

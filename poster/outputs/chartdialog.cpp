@@ -705,7 +705,7 @@ void TdlgGrafico::suiButton2Click()
     QImageReader reader(paths::resolve(file));
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        showError(QStringLiteral("No se puede cargar la imagen %1: %2").arg(file, reader.errorString()));
+        showError(QStringLiteral("No se puede cargar la imagen %1: %2").arg(file, spanishErrorText(reader.errorString())));
         return;
     }
     grafico->edit([&](ChartData &d) {

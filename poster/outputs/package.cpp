@@ -75,7 +75,7 @@ QString referencedFile(const QString &reference)
 PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
                         const QString &instructions)
 {
-    PackagePlan plan{html, {}};
+    PackagePlan plan{html, {}, {}};
     for (const QString &reference : references) {
         const QString file = referencedFile(reference);
         const bool fileUrl = reference.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
@@ -87,6 +87,10 @@ PackagePlan planPackage(const QString &html, const QStringList &references, cons
         }
         if (paths::fileExists(file))
             plan.files.append(file);
+        else if (const QString bare = paths::extractFileName(file);
+                 !bare.isEmpty() && (fileUrl || !reference.contains(QStringLiteral("//"))) &&
+                 !plan.missing.contains(bare, Qt::CaseInsensitive))
+            plan.missing.append(bare);
     }
     for (const QString &file : {cssPath, instructions})
         if (!file.isEmpty() && paths::fileExists(file))

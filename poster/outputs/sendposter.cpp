@@ -142,7 +142,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)),
       btnAnterior(new QPushButton(QStringLiteral("Anterior"), this)),
       btnSiguiente(new QPushButton(QStringLiteral("Siguiente"), this)),
-      btnFinalizar(new QPushButton(QStringLiteral("Finalizar"), this)), editor(nullptr)
+      btnFinalizar(new QPushButton(QStringLiteral("Finalizar"), this)), editor(nullptr), lblFaltan(new QLabel(this))
 {
     setObjectName(QStringLiteral("dlgEnvioPoster"));
     setWindowTitle(QStringLiteral(u"Generar póster para imprenta"));
@@ -222,6 +222,12 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
         u"Ahora Muralis está preparado para compilar todos los textos, gráficos, tablas e imágenes del póster que ha "
         u"diseñado. Pulse el siguiente botón:")));
     envioLayout->addWidget(btnCompilar, 0, Qt::AlignLeft);
+    lblFaltan->setObjectName(QStringLiteral("lblFaltan"));
+    lblFaltan->setWordWrap(true);
+    lblFaltan->setTextFormat(Qt::PlainText);
+    lblFaltan->setStyleSheet(QStringLiteral("color: rgb(160,0,0);"));
+    lblFaltan->hide();
+    envioLayout->addWidget(lblFaltan);
     envioLayout->addWidget(paragraph(QStringLiteral(u"Para finalizar, pulse el botón de la forma de envío elegido:")));
     auto *sendRow = new QHBoxLayout;
     sendRow->addWidget(btnEnviar, 0, Qt::AlignTop);
@@ -275,10 +281,20 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
         box.exec();
     };
+    askYesNo = [this](const QString &text) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::NoButton, this);
+        QPushButton *yes = box.addButton(QStringLiteral(u"Sí"), QMessageBox::YesRole);
+        box.setDefaultButton(box.addButton(QStringLiteral("No"), QMessageBox::NoRole));
+        box.exec();
+        return box.clickedButton() == yes;
+    };
     FormCreate();
 }
 
-TdlgEnvioPoster::~TdlgEnvioPoster() = default;
+TdlgEnvioPoster::~TdlgEnvioPoster()
+{
+    delete editor;
+}
 
 QString TdlgEnvioPoster::nvi() const
 {
@@ -386,7 +402,9 @@ void TdlgEnvioPoster::btnCompilarClick()
         if (!editor) {
             // Made on the first compile: a dialog closed without compiling never starts a page.
             // Compiling needs the document's elements, never its pictures: they are not fetched.
-            editor = new THtmlEditor(paginas->widget(2));
+            // A window of its own, never shown: as a child its web view would make the toolkit
+            // create the dialog's window anew, which then jumps to the screen's corner.
+            editor = new THtmlEditor(nullptr);
             editor->setFixedSize(790, 1120);
             editor->view()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
             editor->hide();
@@ -400,8 +418,17 @@ void TdlgEnvioPoster::btnCompilarClick()
             references.append(background);
         const PackagePlan plan = planPackage(editor->GetDocumentHtml(), references, poster.Settings.CssPath(),
                                              AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
+        // A print shop cannot print a picture it never got: the user decides, knowing which.
+        if (!plan.missing.isEmpty() &&
+            !askYesNo(QStringLiteral(u"No se encuentran estas imágenes del póster:\n\n%1\n\nEl póster se "
+                                     u"compilará sin ellas. ¿Desea continuar?")
+                          .arg(plan.missing.join(u'\n'))))
+            return;
         poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
         poster.Close();
+        m_missing = plan.missing;
+        lblFaltan->setText(QStringLiteral(u"Faltan en el paquete: %1").arg(m_missing.join(QStringLiteral(", "))));
+        lblFaltan->setVisible(!m_missing.isEmpty());
     }
     btnGuardar->setEnabled(true);
     const bool mail = cmbTipo->currentIndex() != 1;
@@ -456,6 +483,8 @@ void TdlgEnvioPoster::btnEnviarClick()
         messageBox(QStringLiteral("Imposible enviar"), QStringLiteral("Error"));
         return;
     }
+    if (!confirmMissing(QStringLiteral(u"¿Desea enviarlo de todos modos?")))
+        return;
 
     // Everything but "Cancelar" (which stops the send) waits for the end of the send.
     std::optional<Busy> busy(std::in_place, *this);
@@ -517,6 +546,13 @@ void TdlgEnvioPoster::btnGuardarClick()
     if (!ok || !copy.commit())
         messageBox(QStringLiteral(u"No se ha podido guardar el archivo compilado en «%1».").arg(target),
                    QStringLiteral("Error"));
+}
+
+bool TdlgEnvioPoster::confirmMissing(const QString &question) const
+{
+    return m_missing.isEmpty() ||
+           askYesNo(QStringLiteral(u"Al paquete le faltan estas imágenes del póster:\n\n%1\n\n%2")
+                        .arg(m_missing.join(u'\n'), question));
 }
 
 void TdlgEnvioPoster::btnFinalizarClick()

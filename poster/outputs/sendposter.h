@@ -54,6 +54,9 @@ public:
     std::function<QString()> dlgGuardar;
     // A message box with an OK button. Tests replace it.
     std::function<void(const QString &text, const QString &caption)> messageBox;
+    // A question with "Sí" and "No": whether the answer was "Sí". Tests replace it.
+    std::function<bool(const QString &text)> askYesNo;
+    QLabel *lblFaltan; // the pictures the compiled package lacks, when any
     int ConnectTimeoutMs = 10000;
 
     void FormCreate();
@@ -84,6 +87,10 @@ private:
     // Disables the controls that would start another step while one runs; restores them after.
     class Busy;
 
+    // Whether a package that lacks pictures may go on: asked while any are missing.
+    bool confirmMissing(const QString &question) const;
+
+    QStringList m_missing; // pictures the compiled package lacks
     QPointer<SmtpSend> m_send;
     bool m_busy = false;
     bool m_closeWhenSent = false;

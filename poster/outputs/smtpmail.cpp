@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -68,6 +69,21 @@ void initCurl()
     // Not thread-safe in this libcurl: done once, before any worker starts.
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What a send uploads: the headers, the text in quoted-printable and the attachment in base64
+// (76-character lines), with the MIME framing; within a few hundred bytes of what goes out.
+qint64 expectedUploadSize(const QList<QByteArray> &headers, const QByteArray &body, qint64 attachment)
+{
+    qint64 size = 600; // MIME headers, boundaries, the closing dot
+    for (const QByteArray &h : headers)
+        size += h.size() + 2;
+    qint64 text = 0;
+    for (const char c : body)
+        text += (c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\r' || c == '\n' ? 1 : 3;
+    size += text + text / 73 * 3; // soft line breaks
+    const qint64 encoded = (std::max<qint64>(attachment, 0) + 2) / 3 * 4;
+    return size + encoded + (encoded + 75) / 76 * 2;
 }
 
 struct CurlCleanup
@@ -262,9 +278,12 @@ SmtpSend::Result SmtpSend::run()
     curl_mime_type(attachment, "application/zip");
     curl_mime_encoder(attachment, "base64");
 
+    // With a quoted-printable part libcurl cannot know the upload's size and reports none: the
+    // total is what the encoded parts and headers come to.
+    m_total = expectedUploadSize(headers, body, QFileInfo(QFile::decodeName(file)).size());
     auto progress = +[](void *self, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) -> int {
         auto *send = static_cast<SmtpSend *>(self);
-        send->m_total = qint64(ultotal);
+        send->m_total = std::max({qint64(ultotal), send->m_total.load(), qint64(ulnow)});
         send->m_sent = qint64(ulnow);
         return send->m_abort.load() ? 1 : 0;
     };

@@ -1,6 +1,11 @@
 #include "common/platform/error.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace nv;
 
@@ -44,4 +49,24 @@ TEST(StrToInt, RaisesTheSystemsMessage)
         EXPECT_EQ(e.message(), QStringLiteral(u"'5a' no es un valor entero válido"));
         EXPECT_STREQ(e.what(), "'5a' no es un valor entero válido");
     }
+}
+
+TEST(ErrorTexts, LibraryErrorsReachTheUserInSpanish)
+{
+    // What Qt's file classes say of a missing file and a forbidden one, in the C library's words.
+    QFile missing(QStringLiteral("/nonexistent-folder/archivo.txt"));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(spanishErrorText(missing.errorString()), QStringLiteral("no existe el archivo o la carpeta"));
+    const struct
+    {
+        int number;
+        const char16_t *spanish;
+    } cases[] = {{EACCES, u"permiso denegado"}, {EPERM, u"operación no permitida"}, {ENOSPC, u"no queda espacio en el disco"},
+                 {EROFS, u"el disco es de solo lectura"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(systemErrorText(c.number), QString::fromUtf16(c.spanish));
+        EXPECT_EQ(spanishErrorText(QString::fromLocal8Bit(::strerror(c.number))), QString::fromUtf16(c.spanish));
+    }
+    EXPECT_EQ(spanishErrorText(QStringLiteral(u"ya en español")), QStringLiteral(u"ya en español"));
+    EXPECT_EQ(displayPath(QStringLiteral("C:\\Datos/pósters\\a.muf")), QStringLiteral(u"C:/Datos/pósters/a.muf"));
 }

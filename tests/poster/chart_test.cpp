@@ -190,6 +190,20 @@ TEST(ChartPicture, EveryTypeDrawsInTwoAndThreeDimensions)
     }
 }
 
+TEST(ChartPicture, APieChartDrawsNoAxisTitles)
+{
+    // Pies have no axes: titles typed for them must leave no trace on the picture.
+    ChartData d;
+    ChartSeries s = d.newSeries();
+    s.type = SeriesType::Pie;
+    s.values = {5, 8, 3, 9};
+    d.series << s;
+    const QImage bare = renderChart(d, QSize(300, 240));
+    d.bottomAxisTitle = QStringLiteral("Wxyz meses");
+    d.leftAxisTitle = QStringLiteral("Mmmm casos");
+    EXPECT_EQ(renderChart(d, QSize(300, 240)), bare);
+}
+
 TEST(ChartAssistant, NewChartShowsTenSampleValuesAndCancelWritesNothing)
 {
     TempTree tree;

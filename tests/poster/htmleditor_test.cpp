@@ -2,7 +2,11 @@
 #include "poster/core/gui/htmleditor.h"
 #include "tests/support/fixtures.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDoubleSpinBox>
 #include <QImage>
+#include <QTimer>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -110,6 +114,25 @@ TEST(HtmlEditor, OperationsLeaveTheExpectedMarkup)
              e.ApplyFont(f);
          },
          "^<p id=\"a\">(<b>)?<font face=\"Courier New\" style=\"font-size: 18pt;\">(<b>)?uno(</b>)?</font>(</b>)?</p>$"},
+        // The real dialog shows a stand-in for a family this machine lacks and black for the
+        // style sheet's colour; changing only the size writes only the size.
+        {"font_dialog_writes_only_what_changed", "<p id='a' style='font-family: NoSuchFamily; color: #102030'>uno</p>",
+         "a",
+         [](THtmlEditor &e) {
+             // Answered from the dialog's own loop, once it shows.
+             QTimer poll;
+             QObject::connect(&poll, &QTimer::timeout, &e, [&poll] {
+                 auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                 if (!dialog)
+                     return;
+                 poll.stop();
+                 dialog->findChild<QDoubleSpinBox *>()->setValue(16);
+                 dialog->accept();
+             });
+             poll.start(20);
+             e.ShowFontDialog();
+         },
+         "^<p id=\"a\" style=\"[^\"]*\"><font style=\"font-size: 16pt;\">uno</font></p>$"},
     };
     Editing ed;
     for (const auto &c : cases) {
@@ -279,3 +302,55 @@ TEST(HtmlEditor, LoadsFilesAndLargeDocuments)
     EXPECT_TRUE(back.contains(QStringLiteral(u"Párrafo 59999 del póster")));
 }
 
+
+TEST(HtmlEditor, ASolidBackgroundColourShowsOverTheStyleSheetsOwn)
+{
+    Editing ed(QStringLiteral("<!DOCTYPE html><html><head><style>body { background-color: #eef2fa; }</style></head>"
+                              "<body><p>uno</p></body></html>"));
+    ed.editor.setBrowseMode(false);
+    ed.editor.SetBackgroundColor(QColor(200, 16, 32));
+    EXPECT_EQ(ed.page(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
+              QStringLiteral("rgb(200, 16, 32)"));
+    EXPECT_EQ(ed.editor.GetBackgroundColor(), QColor(200, 16, 32));
+    // The attribute stays for readers of the format that know only it.
+    EXPECT_TRUE(ed.editor.GetDocumentHtml().contains(QStringLiteral("bgcolor=\"#c81020\""))) << qPrintable(ed.editor.GetDocumentHtml());
+}
+
+TEST(HtmlEditor, AResizeIsOneUndoStep)
+{
+    TempTree tree;
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QString png = tree.path(QStringLiteral("foto.png"));
+    ASSERT_TRUE(img.save(png));
+    Editing ed(QStringLiteral("<!DOCTYPE html><html><body><p>uno</p></body></html>"));
+    ed.editor.setBrowseMode(false);
+    ed.editor.MoveCaret(0);
+    ed.editor.InsertHtml(QStringLiteral("<img id=\"f\" width=\"200\" height=\"200\" src=\"%1\">").arg(png));
+    const QVariantMap at = ed.page(QStringLiteral("(function(){ const b = document.getElementById('f').getBoundingClientRect();"
+                                                  " return {x: b.x + 4, y: b.y + 4}; })()"))
+                               .toMap();
+    ASSERT_TRUE(ed.editor.SelectImageAt(QPoint(at.value(QStringLiteral("x")).toInt(), at.value(QStringLiteral("y")).toInt())));
+    // Drag the frame's handle 50 pixels to the right, as the mouse does.
+    ed.page(QStringLiteral("(function(){ const h = document.querySelector('[data-nv-ui=\"handle\"]');"
+                           " const r = h.getBoundingClientRect();"
+                           " h.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true, clientX: r.x, clientY: r.y}));"
+                           " document.dispatchEvent(new MouseEvent('mousemove', {clientX: r.x + 50, clientY: r.y}));"
+                           " document.dispatchEvent(new MouseEvent('mouseup', {clientX: r.x + 50, clientY: r.y}));"
+                           " return 1; })()"));
+    auto size = [&] {
+        return ed.page(QStringLiteral("(function(){ const i = document.getElementById('f');"
+                                      " return i ? i.getAttribute('width') + 'x' + i.getAttribute('height') : 'none'; })()"))
+            .toString();
+    };
+    EXPECT_EQ(size(), QStringLiteral("250x250"));
+    EXPECT_TRUE(ed.editor.IsImageSelected());
+    EXPECT_FALSE(ed.body().contains(QStringLiteral("data-nv")));
+    ed.editor.Undo();
+    EXPECT_EQ(size(), QStringLiteral("200x200")); // the picture stays, at its old size
+    ed.editor.Undo();
+    EXPECT_EQ(size(), QStringLiteral("none"));
+    ed.editor.Redo();
+    ed.editor.Redo();
+    EXPECT_EQ(size(), QStringLiteral("250x250"));
+}

@@ -284,6 +284,74 @@ TEST(EditorWindow, QuestionsBeforeLosingChanges)
     EXPECT_TRUE(ed.asked.last().startsWith(QStringLiteral(u"¿Desea guardar los cambios del póster ~SinNombre.muf?")));
 }
 
+TEST(EditorWindow, AFailedSaveKeepsTheWindowThePosterAndItsChanges)
+{
+    Installation inst;
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QStringList errors;
+    app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    ed.saveTo = inst.path(QStringLiteral("carpeta/p.muf"));
+    inst.tree.mkdir(QStringLiteral("carpeta"));
+    ASSERT_TRUE(w.SaveAsDialog());
+    const QByteArray onDisk = inst.tree.read(QStringLiteral("carpeta/p.muf"));
+    ed.type(QStringLiteral("cambio valioso"));
+    ed.openThis = inst.path(QStringLiteral("carpeta/p.muf"));
+
+    // Every way that asks to save first, answered "Sí", with the poster's folder unwritable.
+    const struct
+    {
+        const char *name;
+        std::function<bool()> run; // whether the window is still there with the poster
+    } ways[] = {
+        {"close", [&] { return !w.close(); }},
+        {"new", [&] { const auto *p = w.Poster.get(); w.btnNuevoClick(); return w.Poster.get() == p; }},
+        {"open", [&] { const auto *p = w.Poster.get(); w.btnAbrirClick(); return w.Poster.get() == p; }},
+        {"send", [&] { w.btnEnviarClick(); return ed.sends == 0; }},
+        {"save", [&] { w.Guardar1Click(); return true; }},
+    };
+    {
+        nv::test::WriteProtected locked(inst.path(QStringLiteral("carpeta")));
+        if (!locked.active())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        for (const auto &way : ways) {
+            errors.clear();
+            ed.answers = {mrYes};
+            EXPECT_TRUE(way.run()) << way.name;
+            ASSERT_EQ(errors.size(), 1) << way.name;
+            EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Error en el archivo %1: ")
+                                                      .arg(inst.path(QStringLiteral("carpeta/p.muf")))))
+                << qPrintable(errors.first());
+            EXPECT_TRUE(errors.first().contains(QStringLiteral(u"no se puede crear el archivo temporal")))
+                << qPrintable(errors.first());
+            EXPECT_TRUE(w.isVisible()) << way.name;
+            EXPECT_TRUE(w.editor->IsDirty()) << way.name;
+            EXPECT_EQ(w.statusModificado->text(), QStringLiteral("Modificado")) << way.name;
+            EXPECT_TRUE(ed.page(QStringLiteral("document.body.textContent")).contains(QStringLiteral("cambio valioso")));
+        }
+        // "Sí" with a save-as into an unwritable folder keeps the window and its binding too.
+        errors.clear();
+        ed.saveTo = inst.path(QStringLiteral("carpeta/otro.muf"));
+        EXPECT_FALSE(w.SaveAsDialog());
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(w.Poster->FileName(), inst.path(QStringLiteral("carpeta/p.muf")));
+        EXPECT_TRUE(w.editor->IsDirty());
+    }
+    EXPECT_EQ(inst.tree.read(QStringLiteral("carpeta/p.muf")), onDisk);
+    // Once the folder can be written again, closing with "Sí" saves the change and closes.
+    errors.clear();
+    ed.answers = {mrYes};
+    EXPECT_TRUE(w.close());
+    app->setErrorBox({});
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    TMuralisFile saved;
+    saved.LoadFromFile(inst.path(QStringLiteral("carpeta/p.muf")));
+    EXPECT_TRUE(saved.HtmlEditor.contains(QStringLiteral("cambio valioso")));
+}
+
 TEST(EditorWindow, OpenSendAndPrint)
 {
     Installation inst;
@@ -366,7 +434,9 @@ TEST(EditorWindow, ABrokenContainerAsArgumentIsReportedAndTheStartPageStays)
     app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
     Editor ed(inst, {bad});
     app->setErrorBox({});
-    EXPECT_EQ(errors.size(), 1);
+    ASSERT_EQ(errors.size(), 1);
+    // In Spanish, naming the file with native separators.
+    EXPECT_EQ(errors.first(), QStringLiteral("Error en el archivo %1: no es un archivo ZIP").arg(bad)) << qPrintable(errors.first());
     EXPECT_TRUE(ed.window->editor->BrowseMode());
     EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('t').textContent")), QStringLiteral("Bienvenido"));
 }

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace nv;
@@ -60,11 +58,6 @@ void makePoster(TMuralisFile &poster, const QString &path)
     poster.Autores = QStringLiteral(u"A. Núñez, B. Peña");
     poster.HtmlEditor = QStringLiteral(u"<html><body><p>Texto — 2 € ≈ 3 Ω</p></body></html>");
     poster.Save();
-}
-
-bool runsAsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 } // namespace
@@ -572,42 +565,21 @@ protected:
 
 TEST_F(NothingIsLost, FullDisk)
 {
-    // A file-size limit makes writes fail as a full disk does.
-    struct rlimit old;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool threw = false;
-    try {
-        poster.Save();
-    } catch (const Error &) {
-        threw = true;
+    {
+        nv::test::FullDisk full;
+        EXPECT_THROW(poster.Save(), Error);
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(threw);
     expectUntouched();
 }
 
 TEST_F(NothingIsLost, ReadOnlyFolder)
 {
-    // Root ignores permission bits; the immutable flag stops root too.
-    const QString dir = tree.path();
-    bool immutable = false;
-    if (runsAsRoot()) {
-        immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
-        if (!immutable)
-            GTEST_SKIP() << "cannot make a folder read-only for root here";
-    } else {
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    {
+        nv::test::WriteProtected locked(tree.path());
+        if (!locked.active())
+            GTEST_SKIP() << "cannot make a folder read-only here";
+        EXPECT_THROW(poster.Save(), Error);
     }
-    EXPECT_THROW(poster.Save(), Error);
-    if (immutable)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
-    else
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     expectUntouched();
 }
 

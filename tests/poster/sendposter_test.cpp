@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTimer>
@@ -91,9 +92,15 @@ struct Dialog
 {
     TdlgEnvioPoster dlg;
     QStringList shown; // "caption: text"
+    QStringList asked;   // questions
+    QList<bool> answers; // their answers, in order; "Sí" when none is left
     Dialog()
     {
         dlg.messageBox = [this](const QString &text, const QString &caption) { shown.append(caption + QStringLiteral(": ") + text); };
+        dlg.askYesNo = [this](const QString &text) {
+            asked << text;
+            return answers.isEmpty() || answers.takeFirst();
+        };
     }
     void fill(const QString &name, const QString &mail, const QString &destination = QString())
     {
@@ -301,6 +308,8 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
                             "href=\"Verde quir\xf3" "fano.css\""})
         EXPECT_TRUE(page.contains(QString::fromLatin1(ref))) << ref << "\n" << qPrintable(page);
     EXPECT_EQ(page.count(QStringLiteral("src=\"1001.png\"")), 2);
+    ASSERT_EQ(d.asked.size(), 1);
+    EXPECT_TRUE(d.asked.first().contains(QStringLiteral("\nborrada.png\n"))) << qPrintable(d.asked.first());
 
     // The type decides whether sending is offered; compiling again adds nothing new.
     Shop manual("1");
@@ -313,6 +322,52 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
     EXPECT_FALSE(m.dlg.edtHost->isEnabled());
     EXPECT_FALSE(m.dlg.lblHost->isEnabled());
     EXPECT_EQ(ZipArchive(manual.package(), ZipArchive::Mode::Read).names().size(), before.size() + 3);
+}
+
+TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)
+{
+    TempTree mail;
+    SmtpServer server(mail.path());
+    ASSERT_GT(server.port(), 0);
+    Shop shop;
+    picture(shop.tree, QStringLiteral("Usuario/1001.png"), Qt::red);
+    const QString root = shop.tree.path();
+    shop.makePackage(QStringLiteral("<html><body><img src=\"%1\"><img src=\"%2\"><img src=\"%2\">"
+                                    "<img src=\"http://fotos.example/remota.png\"></body></html>")
+                         .arg(root + QStringLiteral("\\Usuario\\1001.png"), root + QStringLiteral("\\Usuario\\Borrada.PNG")));
+    const QStringList before = ZipArchive(shop.package(), ZipArchive::Mode::Read).names();
+
+    Dialog d;
+    d.fill(QStringLiteral("Ana"), QStringLiteral("ana@hospital.example"), QStringLiteral("imprenta@copias.example"));
+    d.dlg.edtHost->setText(server.address());
+    // "No": nothing is packed and nothing can be sent.
+    d.answers = {false};
+    d.compile();
+    ASSERT_EQ(d.asked.size(), 1);
+    EXPECT_EQ(d.asked.first(), QStringLiteral(u"No se encuentran estas imágenes del póster:\n\nBorrada.PNG\n\n"
+                                              u"El póster se compilará sin ellas. ¿Desea continuar?"));
+    EXPECT_EQ(ZipArchive(shop.package(), ZipArchive::Mode::Read).names(), before);
+    EXPECT_FALSE(d.dlg.btnEnviar->isEnabled());
+    EXPECT_FALSE(d.dlg.btnGuardar->isEnabled());
+
+    // "Sí": packed without it, and the page says what is missing.
+    d.answers = {true};
+    d.compile();
+    EXPECT_TRUE(ZipArchive(shop.package(), ZipArchive::Mode::Read).contains(QStringLiteral("poster.htm")));
+    EXPECT_TRUE(d.dlg.btnEnviar->isEnabled());
+    EXPECT_FALSE(d.dlg.lblFaltan->isHidden());
+    EXPECT_EQ(d.dlg.lblFaltan->text(), QStringLiteral("Faltan en el paquete: Borrada.PNG"));
+
+    // Sending asks again: "No" sends nothing, "Sí" sends.
+    d.answers = {false};
+    d.dlg.btnEnviarClick();
+    ASSERT_EQ(d.asked.size(), 3);
+    EXPECT_TRUE(d.asked.last().endsWith(QStringLiteral(u"¿Desea enviarlo de todos modos?")));
+    d.answers = {true};
+    d.dlg.btnEnviarClick();
+    EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(server.count(), 1);
 }
 
 TEST(SendDialog, CompilingWithoutAPackageProducesNothing)
@@ -612,4 +667,31 @@ TEST(SendMail, BodyLinesTheProtocolTreatsSpeciallyArriveIntact)
     // The text keeps its lines, the lone line feed included (it travels encoded).
     EXPECT_EQ(got.parts[0].data, messageBody(m));
     EXPECT_EQ(got.parts[1].data, readFile(m.attachmentFile));
+}
+
+TEST(SendMail, TheProgressKnowsTheWholeSize)
+{
+    TempTree mail;
+    SmtpServer server(mail.path(QStringLiteral("in")));
+    ASSERT_GT(server.port(), 0);
+    MailMessage m;
+    m.from = {QStringLiteral(u"José"), QStringLiteral("a@h.example")};
+    m.to = {QStringLiteral("B"), QStringLiteral("b@c.example")};
+    m.subject = QStringLiteral("Prueba");
+    m.bodyLines = {QStringLiteral(u"Estimados señores:"), QString(300, u'x')};
+    QByteArray attachment(170 * 1024, '\0');
+    for (qsizetype i = 0; i < attachment.size(); ++i)
+        attachment[i] = char(QRandomGenerator::global()->bounded(256));
+    m.attachmentFile = mail.write(QStringLiteral("adjunto.zip"), attachment);
+    m.attachmentName = QStringLiteral("MUF_ENVIO.ZIP");
+    SmtpSend send(*parseMailServer(server.address()), m, 5000);
+    std::optional<bool> ok;
+    QObject::connect(&send, &SmtpSend::finished, &send, [&](bool result, const QString &) { ok = result; });
+    send.start();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ok.has_value(); }, 30000));
+    ASSERT_TRUE(*ok);
+    // The bar is sent * 100 / total: it must move through the send and end near 100 %.
+    ASSERT_GT(send.totalBytes(), attachment.size());
+    EXPECT_LE(send.sentBytes(), send.totalBytes());
+    EXPECT_GE(send.sentBytes() * 100 / send.totalBytes(), 97);
 }

@@ -6,6 +6,11 @@
 #include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,45 @@ ScopedCurrentDir::ScopedCurrentDir(const QString &dir) : m_old(QDir::currentPath
 ScopedCurrentDir::~ScopedCurrentDir()
 {
     QDir::setCurrent(m_old);
+}
+
+WriteProtected::WriteProtected(const QString &dir) : m_dir(dir)
+{
+    if (::geteuid() == 0) {
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir}) == 0;
+        m_active = m_immutable;
+    } else {
+        m_active = QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    }
+}
+
+WriteProtected::~WriteProtected()
+{
+    if (m_immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_dir});
+    else if (m_active)
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+FullDisk::FullDisk(qint64 bytes)
+{
+    struct rlimit old;
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    m_oldCur = old.rlim_cur;
+    m_oldMax = old.rlim_max;
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+}
+
+FullDisk::~FullDisk()
+{
+    struct rlimit old;
+    old.rlim_cur = m_oldCur;
+    old.rlim_max = m_oldMax;
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 bool waitUntil(const std::function<bool()> &ready, int ms)

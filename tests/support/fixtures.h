@@ -58,6 +58,37 @@ private:
     QString m_old;
 };
 
+// Makes a folder unwritable for the lifetime of the object, for root too (the immutable flag,
+// since root ignores permission bits); `active()` is false where that cannot be done.
+class WriteProtected
+{
+public:
+    explicit WriteProtected(const QString &dir);
+    ~WriteProtected();
+    WriteProtected(const WriteProtected &) = delete;
+    WriteProtected &operator=(const WriteProtected &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    QString m_dir;
+    bool m_immutable = false;
+    bool m_active = false;
+};
+
+// Makes every write of this process past `bytes` fail as on a full disk, for the object's life.
+class FullDisk
+{
+public:
+    explicit FullDisk(qint64 bytes = 64 * 1024);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+    quint64 m_oldCur = 0, m_oldMax = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 // Runs the event loop until `ready` holds or `ms` pass; whether it holds. (QTest's QTRY macros
 // report to QTest, not to GoogleTest, so the tests wait with this.)
 bool waitUntil(const std::function<bool()> &ready, int ms = 10000);

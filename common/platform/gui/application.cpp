@@ -2,6 +2,7 @@
 
 #include "common/platform/error.h"
 
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -11,6 +12,13 @@ namespace nv {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The forms were laid out for the system fonts of their platform; this desktop's default sans
+    // (DejaVu) runs wider and cuts their captions. Arial's metric twin stands in for them.
+    for (const char *designed : {"Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"})
+        QFont::insertSubstitution(QString::fromLatin1(designed), QStringLiteral("Arial"));
+    QFont designedFont(QStringLiteral("Arial"));
+    designedFont.setPixelSize(11);
+    setFont(designedFont);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto *qt = new QTranslator(this);
     if (qt->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qt"), QStringLiteral("_"), folder))

@@ -81,6 +81,7 @@
         const el = selected;
         const x0 = e.clientX, y0 = e.clientY;
         const w0 = el.offsetWidth, h0 = el.offsetHeight;
+        const before = { width: el.getAttribute('width'), height: el.getAttribute('height'), style: el.getAttribute('style') };
         function move(ev) {
             const w = Math.max(8, Math.round(w0 + ev.clientX - x0));
             const h = ev.shiftKey ? Math.max(8, Math.round(h0 + ev.clientY - y0)) : Math.max(8, Math.round(w * h0 / Math.max(1, w0)));
@@ -93,10 +94,39 @@
         function up() {
             document.removeEventListener('mousemove', move, true);
             document.removeEventListener('mouseup', up, true);
-            changed();
+            commitResize(el, before);
         }
         document.addEventListener('mousemove', move, true);
         document.addEventListener('mouseup', up, true);
+    }
+    // The browser's undo knows only its editing commands: the picture goes back to its old size
+    // and is replaced by its resized copy through one, so that one undo takes the resize back.
+    function commitResize(el, before) {
+        const after = el.cloneNode(true);
+        if (after.getAttribute('width') === before.width && after.getAttribute('height') === before.height) {
+            changed();
+            return;
+        }
+        quiet++;
+        try {
+            for (const k of ['width', 'height', 'style']) {
+                if (before[k] === null) el.removeAttribute(k); else el.setAttribute(k, before[k]);
+            }
+        } finally { quiet--; }
+        const mark = 'data-nv-resized';
+        after.setAttribute(mark, '');
+        const range = document.createRange();
+        range.selectNode(el);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+        document.execCommand('insertHTML', false, after.outerHTML);
+        const now = document.querySelector('[' + mark + ']');
+        if (now) {
+            quiet++;
+            try { now.removeAttribute(mark); } finally { quiet--; }
+        }
+        dirty = true;
+        selectElement(now);
     }
     function current() {
         if (selected && selected.isConnected) return selected;
@@ -253,9 +283,12 @@
                 .map(function (i) { return i.getAttribute('src') || ''; });
         },
         backgroundColor: function () { return body() ? (body().getAttribute('bgcolor') || '') : ''; },
+        // The attribute is what the poster format keeps; the inline style makes it win over a
+        // style sheet's own body colour, which every theme sets.
         setBackgroundColor: function (c) {
             if (!body()) return false;
             if (body().getAttribute('bgcolor') !== c) body().setAttribute('bgcolor', c);
+            if (body().style.backgroundColor !== c) body().style.backgroundColor = c;
             return true;
         },
         bodyBackground: function () { return body() ? (body().getAttribute('background') || '') : ''; },
@@ -436,6 +469,16 @@
     });
     document.addEventListener('DOMContentLoaded', function () {
         document.designMode = browse ? 'off' : 'on';
+        // An editable document opens with the caret at its start, as a click there would leave it,
+        // so insertions work before the user clicks into the text.
+        if (!browse && body() && !caretInBody()) {
+            const p = textPosition(0);
+            const range = document.createRange();
+            range.setStart(p[0], p[1]);
+            range.collapse(true);
+            window.getSelection().removeAllRanges();
+            window.getSelection().addRange(range);
+        }
         dirty = false;
         const st = state();
         st.load = params.get('nvload') || '';

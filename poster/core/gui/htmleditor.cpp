@@ -147,11 +147,19 @@ bool defaultFontDialog(THtmlEditor::FontChoice &font, QWidget *parent)
     auto *layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // What the controls show may differ from the text's own (a stand-in family for one this
+    // machine lacks, black for no colour): only what the user changes goes back.
+    const QString shownFamily = family->currentFont().family();
+    const double shownSize = size->value();
+    const QColor shownColor = chosen;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font.family = family->currentFont().family();
-    font.sizePt = size->value();
-    font.color = chosen;
+    if (family->currentFont().family() != shownFamily)
+        font.family = family->currentFont().family();
+    if (size->value() != shownSize)
+        font.sizePt = size->value();
+    if (chosen != shownColor)
+        font.color = chosen;
     font.bold = bold->isChecked();
     font.italic = italic->isChecked();
     font.underline = underline->isChecked();
@@ -571,8 +579,17 @@ void THtmlEditor::ShowFontDialog()
     font.bold = now.value(QStringLiteral("bold")).toBool();
     font.italic = now.value(QStringLiteral("italic")).toBool();
     font.underline = now.value(QStringLiteral("underline")).toBool();
-    if (fontDialog && fontDialog(font))
-        ApplyFont(font);
+    const FontChoice before = font;
+    if (!fontDialog || !fontDialog(font))
+        return;
+    // Only what changed is written on the text, so the style sheet keeps the rest.
+    if (font.family == before.family)
+        font.family.clear();
+    if (font.sizePt == before.sizePt)
+        font.sizePt = 0;
+    if (font.color == before.color)
+        font.color = QColor();
+    ApplyFont(font);
 }
 
 void THtmlEditor::ApplyFont(const FontChoice &font)

@@ -98,8 +98,10 @@ public:
         QColor color;
         bool bold = false, italic = false, underline = false;
     };
-    // The dialog itself; tests replace it. Returns false when cancelled.
+    // The dialog itself; tests replace it. Returns false when cancelled; changes in the choice
+    // only what the user changed.
     std::function<bool(FontChoice &)> fontDialog;
+    // Sets the family, size and colour given (empty, 0 and invalid are left alone) and the styles.
     void ApplyFont(const FontChoice &font);
 
     // Our own context menu at a point of the view; the menu is built here, tests look at it.

@@ -573,7 +573,6 @@ void TfrmMain::closeEvent(QCloseEvent *event)
             true);
         // A save whose dialog is cancelled keeps the window too: closing would lose the changes.
         const bool keep = answer == mrCancel || (answer == mrYes && !saveAsTheNameAsks());
-        Poster->Close();
         if (keep) {
             event->ignore();
             return;
@@ -681,8 +680,16 @@ bool TfrmMain::saveAsTheNameAsks()
 {
     if (Poster->FileName().contains(u'~'))
         return SaveAsDialog();
-    StoreEditorHtml();
-    Poster->Save();
+    // A failed save is reported here and answers false, so that whatever asked for it (closing,
+    // a new poster, opening, sending) stops and the changes stay in the window.
+    try {
+        StoreEditorHtml();
+        Poster->Save();
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+        UpdateControls();
+        return false;
+    }
     editor->clearDirty();
     return true;
 }
@@ -764,8 +771,14 @@ bool TfrmMain::SaveAsDialog()
     const QString path = m_services.dlgGuardar();
     if (path.isEmpty())
         return false;
-    StoreEditorHtml();
-    Poster->SaveAs(path);
+    try {
+        StoreEditorHtml();
+        Poster->SaveAs(path);
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+        UpdateControls();
+        return false;
+    }
     editor->clearDirty();
     setCaptionForPoster();
     return true;

@@ -83,7 +83,7 @@ void TfrmSplash::FormCreate()
         QImageReader reader(paths::resolve(jpg), "jpeg");
         const QImage picture = reader.read();
         if (picture.isNull())
-            throw Error(QStringLiteral(u"No se puede cargar la imagen %1: %2").arg(jpg, reader.errorString()));
+            throw Error(QStringLiteral(u"No se puede cargar la imagen %1: %2").arg(jpg, spanishErrorText(reader.errorString())));
         resize(picture.size());
         fondo->setBackground(QPixmap::fromImage(picture));
     }

@@ -1,0 +1,106 @@
+#include "tests/support/captions.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextDocument>
+
+namespace nv::test {
+namespace {
+
+QString plain(const QWidget *w, QString text)
+{
+    if (Qt::mightBeRichText(text) && qobject_cast<const QLabel *>(w)) {
+        QTextDocument doc;
+        doc.setHtml(text);
+        text = doc.toPlainText();
+    }
+    text.remove(u'&'); // mnemonics
+    return text;
+}
+
+int widest(const QFontMetrics &fm, const QString &text)
+{
+    int w = 0;
+    for (const QString &line : text.split(u'\n'))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+QString name(const QWidget *w, const QString &text)
+{
+    return QStringLiteral(u"%1 «%2»").arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                                     : w->objectName(),
+                                          text);
+}
+
+} // namespace
+
+QStringList cutCaptions(const QWidget *root)
+{
+    QStringList cut;
+    QList<const QWidget *> all{root};
+    for (const QWidget *w : root->findChildren<const QWidget *>())
+        all << w;
+    for (const QWidget *w : all) {
+        if (!w->isVisibleTo(root->window()) || w->width() <= 0)
+            continue;
+        const QFontMetrics fm(w->font());
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            const QString text = plain(w, label->text());
+            if (!text.isEmpty() && !label->wordWrap() && widest(fm, text) > label->contentsRect().width() - 2 * label->margin())
+                cut << name(w, text);
+        } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
+            const QString text = plain(w, box->title());
+            if (!text.isEmpty() && fm.horizontalAdvance(text) + 8 > box->width())
+                cut << name(w, text);
+        } else if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w)) {
+            const auto *b = static_cast<const QAbstractButton *>(w);
+            if (!b->text().isEmpty() && b->sizeHint().width() > b->width())
+                cut << name(w, plain(w, b->text()));
+        } else if (const auto *b = qobject_cast<const QPushButton *>(w)) {
+            // The text alone, with the style's margins around it; icons take their own room.
+            const QString text = plain(w, b->text());
+            int need = widest(fm, text) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2;
+            if (!b->icon().isNull())
+                need += b->iconSize().width() + 4;
+            if (!text.isEmpty() && need > b->contentsRect().width())
+                cut << name(w, text);
+        } else if (const auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && fm.horizontalAdvance(plain(w, tabs->tabText(i))) > tabs->tabRect(i).width())
+                    cut << name(w, tabs->tabText(i));
+        } else if (const auto *header = qobject_cast<const QHeaderView *>(w)) {
+            const QAbstractItemModel *model = header->model();
+            if (!model)
+                continue;
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                const QString text = model->headerData(i, header->orientation()).toString();
+                const int room = header->orientation() == Qt::Horizontal ? header->sectionSize(i) : header->width();
+                if (!text.isEmpty() && fm.horizontalAdvance(text) + 6 > room)
+                    cut << name(w, text);
+            }
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {
+            const QString text = combo->currentText();
+            if (!text.isEmpty() && combo->sizeHint().width() > combo->width() &&
+                fm.horizontalAdvance(text) + 24 > combo->width())
+                cut << name(w, text);
+        }
+    }
+    return cut;
+}
+
+} // namespace nv::test
