@@ -6,12 +6,15 @@
 #include "common/platform/workbook.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <QSocketNotifier>
 
@@ -319,8 +322,29 @@ bool ShellOpen(const QString &path)
 {
     const QString file = paths::resolve(path);
     const QString command = associatedCommand(file);
-    if (command.isEmpty())
-        return startDetached(QStringLiteral("xdg-open"), {file});
+    if (command.isEmpty()) {
+        // Nothing is associated as far as the query sees; xdg-open may still find a way (a
+        // browser), or tell by its exit code alone that there is none. It is started on its own
+        // (it may wait for the program it starts) and its verdict awaited for a moment, with the
+        // event loop running: a file nothing can open answers false instead of doing nothing.
+        QTemporaryDir dir;
+        const QString status = dir.path() + QStringLiteral("/estado");
+        if (!dir.isValid() || !startDetached(QStringLiteral("/bin/sh"),
+                                             {QStringLiteral("-c"), QStringLiteral("xdg-open \"$1\"; echo $? > \"$2\""),
+                                              QStringLiteral("sh"), file, status}))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo(status).size() && waited.elapsed() < 3000) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QFile verdict(status);
+        if (!verdict.open(QIODevice::ReadOnly))
+            return true; // still at work: a program is under way
+        return verdict.readAll().trimmed() == "0";
+    }
     auto program = resolveCommandLine(command);
     return program && startDetached(program->first, program->second << file);
 }

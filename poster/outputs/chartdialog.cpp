@@ -402,7 +402,7 @@ void TdlgGrafico::buildOptionsPage()
 
     chkOpciones = new QListWidget(tabOpciones);
     chkOpciones->setObjectName(QStringLiteral("chkOpciones"));
-    chkOpciones->setGeometry(194, 6, 198, 124);
+    chkOpciones->setGeometry(194, 6, 188, 124);
     for (const char16_t *item : kOptionItems) {
         auto *i = new QListWidgetItem(QString::fromUtf16(item), chkOpciones);
         i->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -411,11 +411,11 @@ void TdlgGrafico::buildOptionsPage()
 
     rdbLeyenda = new QGroupBox(QStringLiteral(u"Posición leyenda:"), tabOpciones);
     rdbLeyenda->setObjectName(QStringLiteral("rdbLeyenda"));
-    rdbLeyenda->setGeometry(396, 2, 90, 128);
+    rdbLeyenda->setGeometry(386, 2, 100, 128);
     leyendaGrupo = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         auto *r = new QRadioButton(QString::fromUtf16(kLegendItems[i]), rdbLeyenda);
-        r->setGeometry(8, 20 + i * 25, 84, 20);
+        r->setGeometry(8, 20 + i * 25, 88, 20);
         leyendaGrupo->addButton(r, i);
     }
     rdgEstilo = new QGroupBox(QStringLiteral(u" Estilo del gráfico: "), tabOpciones);
@@ -456,6 +456,13 @@ void TdlgGrafico::buildTypePage()
     galeriaGrafico->setIconSize(QSize(72, 56));
     galeriaGrafico->setGridSize(QSize(80, 62));
     galeriaGrafico->setMovement(QListView::Static);
+    // Four by two, whole: the pictures carry no text, and the grid fills the box exactly.
+    galeriaGrafico->setSpacing(0);
+    galeriaGrafico->setUniformItemSizes(true);
+    galeriaGrafico->setWrapping(true);
+    galeriaGrafico->setResizeMode(QListView::Adjust);
+    galeriaGrafico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    galeriaGrafico->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     galeriaGrafico->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
     fillGallery();
     tabTipo->setEnabled(false); // as the dialog is delivered: the tab shows, its controls do not respond
@@ -559,6 +566,9 @@ void TdlgGrafico::ShowOptions()
     edtTitulo->setText(d.title.trimmed());
     edtEjeX->setText(d.bottomAxisTitle);
     edtEjeY->setText(d.leftAxisTitle);
+    // A long title reads from its start, not from where the caret of setText leaves it.
+    for (QLineEdit *e : {edtTitulo, edtEjeX, edtEjeY})
+        e->setCursorPosition(0);
     edtTituloChange();
     edtEjeXChange();
     edtEjeYChange();

@@ -150,6 +150,17 @@ TEST(Launch, PriorityAndAssociation)
     EXPECT_EQ(waitForFile(editor + QStringLiteral(".args")), "--abrir " + doc.toUtf8() + "\n");
 }
 
+TEST(Launch, ADocumentNothingCanOpenIsReported)
+{
+    TempTree tree;
+    ScopedEnv data("XDG_DATA_HOME", tree.path());
+    ScopedEnv dirs("XDG_DATA_DIRS", tree.mkdir(QStringLiteral("sistema")));
+    ScopedEnv config("XDG_CONFIG_HOME", tree.path());
+    ScopedEnv browser("BROWSER", QString());
+    const QString doc = tree.write(QStringLiteral("Manual.pdf"), "%PDF-1.4\n%%EOF\n");
+    EXPECT_FALSE(ShellOpen(doc));
+}
+
 TEST(Launch, PathsWithBlanksStayWhole)
 {
     TempTree tree;

@@ -2,6 +2,7 @@
 #include "common/platform/paths.h"
 #include "poster/outputs/chart.h"
 #include "poster/outputs/chartdialog.h"
+#include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -407,6 +410,38 @@ TEST(ChartAssistant, BackgroundColourPictureAndGradient)
         d.suiButton1Click();
         EXPECT_EQ(d.grafico->data().backColor, QColor(Qt::red));
         EXPECT_FALSE(d.grafico->data().gradientVisible);
+        return int(QDialog::Rejected);
+    });
+}
+
+TEST(ChartAssistant, EveryCaptionFitsItsControl)
+{
+    TempTree tree;
+    tree.mkdir(QStringLiteral("Usuario"));
+    const QString base = tree.path(QStringLiteral("Usuario")) + QStringLiteral("\\4712");
+    EditChart(base, nullptr, [&](TdlgGrafico &d) {
+        // Series named as a poster's data often are, long enough to need the room.
+        d.datos->setHeaderData(0, Qt::Horizontal, QStringLiteral(u"Intervención"));
+        d.tabTipo->setEnabled(true);
+        d.tabColores->setEnabled(true);
+        for (int i = 0; i < d.paginas->count(); ++i) {
+            d.paginas->setCurrentIndex(i);
+            EXPECT_EQ(nv::test::cutCaptions(&d).join(u'\n').toStdString(), "") << "page " << i;
+        }
+        // The chart types' gallery shows its four by two whole, with no scroll bar.
+        d.paginas->setCurrentWidget(d.tabTipo);
+        QListWidget *gallery = d.galeriaGrafico;
+        EXPECT_FALSE(gallery->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(gallery->horizontalScrollBar()->isVisible());
+        QSet<int> columns;
+        for (int i = 0; i < gallery->count(); ++i) {
+            const QRect r = gallery->visualItemRect(gallery->item(i));
+            EXPECT_TRUE(gallery->viewport()->rect().contains(r)) << i;
+            EXPECT_GE(r.width(), gallery->iconSize().width()) << i;
+            EXPECT_GE(r.height(), gallery->iconSize().height()) << i;
+            columns << r.left();
+        }
+        EXPECT_EQ(columns.size(), 4);
         return int(QDialog::Rejected);
     });
 }

@@ -6,9 +6,11 @@
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/mainwindow.h"
 #include "poster/core/gui/thumblist.h"
+#include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
 #include "poster/outputs/chartdialog.h"
+#include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/rawzip.h"
 
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -190,6 +193,22 @@ TEST(EditorWindow, StartsOnTheReadOnlyStartPage)
     w.lstbEstilosDblClick(1);
     EXPECT_EQ(w.editor->GetBodyBackground(), QString());
     EXPECT_FALSE(w.editor->IsDirty());
+}
+
+TEST(EditorWindow, TheFirstFrameShowsTheStartState)
+{
+    Installation inst;
+    TfrmMain w({});
+    w.resize(1000, 700);
+    w.show();
+    // Before the start page has loaded: nothing to edit, save or send.
+    EXPECT_FALSE(w.initialized());
+    EXPECT_TRUE(w.pnlIzquierda->isHidden());
+    EXPECT_FALSE(w.btnGuardar->isEnabled());
+    EXPECT_FALSE(w.btnEnviar->isEnabled());
+    EXPECT_FALSE(w.lstbEstilos->isEnabled());
+    ASSERT_TRUE(nv::test::waitUntil([&] { return w.initialized(); }, 20000));
+    EXPECT_TRUE(w.pnlIzquierda->isHidden());
 }
 
 TEST(EditorWindow, WithoutCustomerSettingsTheCaptionIsABlank)
@@ -735,4 +754,49 @@ TEST(EditorWindow, FormattingCommands)
     ASSERT_TRUE(nv::test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
     EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("menuEditor"));
     QApplication::activePopupWidget()->close();
+}
+
+TEST(EditorWindow, EveryCaptionFitsItsControl)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    w.pnlDerecho->open();
+    for (TCollapsiblePanel *panel : w.pnlDerecho->panels()) {
+        panel->popOpen();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nv::test::cutCaptions(&w).join(u'\n').toStdString(), "");
+    }
+    TdlgWizard wizard;
+    wizard.show();
+    for (int page = 0; page < wizard.paginas->count(); ++page) {
+        wizard.paginas->setCurrentIndex(page);
+        EXPECT_EQ(nv::test::cutCaptions(&wizard).join(u'\n').toStdString(), "") << "wizard page " << page;
+    }
+}
+
+TEST(EditorWindow, EveryReloadLeavesACaretToInsertAt)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.imageFile = inst.path(QStringLiteral("FONDOS/papel.jpg"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> reload;
+    } reloads[] = {
+        {"new poster", [&] { ed.newPoster(); }},
+        {"style change", [&] { w.lstbEstilosDblClick(1); }},
+        {"picture replaced", [&] { ed.selectPicture(QStringLiteral("#logo")); w.mnuInsertarImagenClick(); }},
+    };
+    for (const auto &r : reloads) {
+        r.reload();
+        ASSERT_TRUE(nv::test::waitUntil([&] { return !w.editor->IsBusy(); }, 20000)) << r.name;
+        EXPECT_TRUE(w.editor->CanInsertImage()) << r.name;
+        const int before = ed.page(QStringLiteral("String(document.images.length)")).toInt();
+        w.mnuInsertarImagenClick();
+        EXPECT_EQ(ed.page(QStringLiteral("String(document.images.length)")).toInt(), before + 1) << r.name;
+    }
 }

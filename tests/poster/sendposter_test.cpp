@@ -5,6 +5,7 @@
 #include "poster/core/ziparchive.h"
 #include "poster/outputs/sendposter.h"
 #include "poster/outputs/smtpmail.h"
+#include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/smtpserver.h"
 
@@ -694,4 +695,19 @@ TEST(SendMail, TheProgressKnowsTheWholeSize)
     ASSERT_GT(send.totalBytes(), attachment.size());
     EXPECT_LE(send.sentBytes(), send.totalBytes());
     EXPECT_GE(send.sentBytes() * 100 / send.totalBytes(), 97);
+}
+
+TEST(SendDialog, EveryCaptionFitsItsControl)
+{
+    Shop shop;
+    shop.makeSimplePackage();
+    Dialog d;
+    d.dlg.show();
+    for (int type = 0; type < 3; ++type) {
+        d.dlg.cmbTipo->setCurrentIndex(type);
+        for (int page = 0; page < d.dlg.paginas->count(); ++page) {
+            d.dlg.setPage(page);
+            EXPECT_EQ(nv::test::cutCaptions(&d.dlg).join(u'\n').toStdString(), "") << "type " << type << " page " << page;
+        }
+    }
 }

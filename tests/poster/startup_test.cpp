@@ -1,5 +1,6 @@
 #include "common/html/htmlview.h"
 #include "common/platform/error.h"
+#include "common/platform/gui/application.h"
 #include "common/widgets/nvpanel.h"
 #include "poster/core/globals.h"
 #include "poster/core/gui/startup.h"
@@ -90,6 +91,17 @@ TEST(About, CaptionPictureAndLinks)
     EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("manual.pdf")));
     EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("../../etc/passwd")));
     EXPECT_EQ(opened, QStringList({AppPath() + QStringLiteral("DAT\\manual.pdf"), AppPath() + QStringLiteral("DAT\\passwd")}));
+
+    // With no program for the file, the user is told which kind of program is missing.
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QStringList errors;
+    app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    box.shellOpen = [](const QString &) { return false; };
+    EXPECT_TRUE(box.htmTextoHotSpotClick(QStringLiteral("Manual.pdf")));
+    app->setErrorBox({});
+    EXPECT_EQ(errors, QStringList(QStringLiteral(u"No se puede abrir Manual.pdf: no hay ningún programa instalado para "
+                                                 u"abrir archivos PDF.")));
 }
 
 TEST(About, TheScrollBarFollowsTheSheet)

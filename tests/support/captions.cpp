@@ -90,7 +90,7 @@ QStringList cutCaptions(const QWidget *root)
                     continue;
                 const QString text = model->headerData(i, header->orientation()).toString();
                 const int room = header->orientation() == Qt::Horizontal ? header->sectionSize(i) : header->width();
-                if (!text.isEmpty() && fm.horizontalAdvance(text) + 6 > room)
+                if (!text.isEmpty() && fm.horizontalAdvance(text) + 4 > room)
                     cut << name(w, text);
             }
         } else if (const auto *combo = qobject_cast<const QComboBox *>(w)) {

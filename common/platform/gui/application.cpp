@@ -10,6 +10,42 @@
 
 namespace nv {
 
+namespace {
+
+// Texts of the toolkit that its Spanish catalogue lacks in this version (moved to contexts it
+// does not know yet); asked only after the catalogue has no answer.
+class MissingTranslations final : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char * = nullptr, int = -1) const override
+    {
+        static const struct
+        {
+            const char *contextPrefix, *source;
+            const char16_t *spanish;
+        } kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", u"Carpeta"},
+            {"QAbstractFileIconProvider", "File Folder", u"Carpeta de archivos"},
+            {"QAbstractFileIconProvider", "Drive", u"Unidad"},
+            {"QAbstractFileIconProvider", "File", u"Archivo"},
+            {"QAbstractFileIconProvider", "%1 File", u"Archivo %1"},
+            {"QAbstractFileIconProvider", "Alias", u"Alias"},
+            {"QAbstractFileIconProvider", "Shortcut", u"Acceso directo"},
+            {"QPrint", "Pages", u"Páginas"},
+        };
+        if (!context || !sourceText)
+            return QString();
+        for (const auto &t : kTexts)
+            if (qstrncmp(context, t.contextPrefix, qstrlen(t.contextPrefix)) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf16(t.spanish);
+        return QString();
+    }
+};
+
+} // namespace
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The forms were laid out for the system fonts of their platform; this desktop's default sans
@@ -19,6 +55,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     QFont designedFont(QStringLiteral("Arial"));
     designedFont.setPixelSize(11);
     setFont(designedFont);
+    // Installed first, so that the catalogue, asked before it, keeps every text it has.
+    installTranslator(new MissingTranslations(this));
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto *qt = new QTranslator(this);
     if (qt->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qt"), QStringLiteral("_"), folder))

@@ -368,6 +368,7 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
     connect(editor, &THtmlEditor::OnDisplayChanged, this, &TfrmMain::UpdateControls);
     connect(editor, &THtmlEditor::OnDblClick, this, &TfrmMain::editorDblClick);
     connect(editor, &THtmlEditor::OnMouseDown, this, &TfrmMain::editorMouseDown);
+    UpdateControls(); // the start page's state from the first frame on
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -659,7 +660,8 @@ void TfrmMain::PrepareEditor()
 
 void TfrmMain::UpdateControls()
 {
-    const bool browse = editor->BrowseMode();
+    // Until the start page is up, nothing can be edited.
+    const bool browse = editor->BrowseMode() || !m_initialized;
     for (QWidget *w : std::initializer_list<QWidget *>{lstbEstilos, thbListFondos, thbListCliparts, thbListUsuario,
                                                        btnGuardar, btnEnviar})
         w->setEnabled(!browse);

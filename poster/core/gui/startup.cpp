@@ -239,8 +239,11 @@ bool TfrmAcercaDe::htmTextoHotSpotClick(const QString &url)
         return false; // the view follows it
     // Other files open from DAT\ with the desktop's program; a name never leaves that folder.
     const QString name = paths::extractFileName(target);
-    if (!name.isEmpty() && name != u".." && shellOpen)
-        shellOpen(AppPath() + QStringLiteral("DAT\\") + name);
+    if (!name.isEmpty() && name != u".." && shellOpen && !shellOpen(AppPath() + QStringLiteral("DAT\\") + name)) {
+        const QString type = paths::extractFileExt(name).mid(1).toUpper();
+        showErrorBox(QStringLiteral(u"No se puede abrir %1: no hay ningún programa instalado para abrir archivos %2.")
+                         .arg(name, type.isEmpty() ? QStringLiteral("de este tipo") : type));
+    }
     return true;
 }
 
