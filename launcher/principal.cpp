@@ -79,6 +79,8 @@ bool InstallIndeoCodec(const QString &codecFolder)
     if (!system.readString(drivers, QStringLiteral("VIDC.IV50"), QString()).isEmpty())
         return false;
     system.writeString(drivers, QStringLiteral("VIDC.IV50"), QStringLiteral("ir50_32.dll"));
+    // A new user's Windows folder has no system folder yet.
+    paths::makeDirectories(paths::systemDirectory());
     paths::copyFile(codecFolder + QStringLiteral("ir50_32.dll"), DirectorioSistemaBarra() + QStringLiteral("ir50_32.dll"),
                     true);
     return true;

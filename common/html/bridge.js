@@ -141,7 +141,20 @@
         resetCaret: function () { const sel = window.getSelection(); if (sel) sel.removeAllRanges(); },
         // Off, the reader cannot select with the mouse; find still selects what it finds.
         setSelectable: function (on) { selectable = on; },
-        jump: function (hash) { location.hash = hash; return metrics(); },
+        // An anchor by id or by name, exact or else in any letter case, as the books spell them.
+        jump: function (hash) {
+            let want = hash;
+            try { want = decodeURIComponent(hash); } catch (e) { }
+            let el = document.getElementById(want) || document.getElementsByName(want)[0];
+            if (!el) {
+                const lower = want.toLowerCase();
+                el = Array.from(document.querySelectorAll('[id], a[name]')).find(function (n) {
+                    return (n.id || '').toLowerCase() === lower || (n.getAttribute('name') || '').toLowerCase() === lower;
+                });
+            }
+            if (el) el.scrollIntoView();
+            return metrics();
+        },
         frameLink: function (path, link) { link.frame = path; send('link', link); },
         openInFrame: function (args) {
             let w = window;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -50,9 +51,12 @@ namespace {
 int g_views = 0;
 int g_abandoned = 0; // pages of closed views still printing
 
+// Any value as a JavaScript literal: a document holds only objects and arrays, so the value
+// travels inside one and comes out again (a plain string would otherwise be lost).
 QString json(const QVariant &v)
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+    const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 } // namespace
@@ -78,6 +82,10 @@ THtmlView::THtmlView(QWidget *parent)
             return;
         runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(m_selectable ? u"true" : u"false"));
         applyStyle();
+        // Books name their anchors in any letter case: the engine's own jump is exact.
+        const QString fragment = m_page->url().fragment();
+        if (!fragment.isEmpty())
+            runHelper(QStringLiteral("__nv.jump(%1)").arg(json(fragment)));
         runHelper(QStringLiteral("__nv.metrics()"), [this](const QVariant &m) {
             updateMetrics(m);
             Q_EMIT progress(100);
@@ -197,7 +205,7 @@ void THtmlView::applyStyle()
                                          "if(!s){s=document.createElement('style');s.id='__nv_style';"
                                          "(document.head||document.documentElement).prepend(s);}"
                                          "s.textContent=%1;})()")
-                              .arg(json(QVariantList{css}).mid(1).chopped(1)),
+                              .arg(json(css)),
                           QWebEngineScript::ApplicationWorld);
 }
 

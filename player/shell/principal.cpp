@@ -78,6 +78,16 @@ void T_principal::FormCreate()
 {
     setWindowTitle(Application::title());
     state.contentFolder = locateContentFolder();
+    // A mistyped DIR or a disc not inserted: say where no book was found, then end, instead of
+    // an empty screen with nothing to click.
+    if (!paths::directoryExists(state.contentFolder + QStringLiteral("DAT"))) {
+        showErrorBox(QStringLiteral(u"No se encuentra ningún libro en la carpeta %1. Compruebe que el disco está "
+                                    u"en la unidad o la carpeta indicada en NORVALE.INI.")
+                         .arg(displayPath(paths::resolve(state.contentFolder))));
+        if (m_services.terminate)
+            m_services.terminate();
+        return;
+    }
     if (m_services.ComprobarSistema)
         m_services.ComprobarSistema(paths::changeFileExt(paths::executablePath(), QStringLiteral(".ini")));
     // The screen as the check left it: a mode change there is not known to the toolkit yet.

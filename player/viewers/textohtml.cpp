@@ -17,8 +17,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QScreen>
+#include <QUrl>
 #include <QScrollBar>
 
 namespace nv::player {
@@ -166,21 +168,29 @@ void TdlgTextoHtml::NVButton3Click()
 bool TdlgTextoHtml::htmTextoHotSpotTargetClick(const QString &, const QString &url)
 {
     const QString link = url.left(255);
-    const QString file = NthWord(1, link, CharSet{'#'});
+    // The page may hand the address over with its separators escaped ("2004%5Cdatos.xls").
+    const QString file = QUrl::fromPercentEncoding(NthWord(1, link, CharSet{'#'}).toUtf8());
     const QString sheet = NthWord(2, link, CharSet{'#'});
     if (paths::extractFileExt(file).toUpper() != u".XLS") {
         btnVolver->show();
         return false;
     }
     // Whatever becomes of it, a workbook link never replaces the page: the view cannot show a
-    // workbook. One named with a folder part or ".." never reaches outside DAT\XLS\.
-    if (file.contains(u'/') || file.contains(u'\\') || file.contains(u':') || file.contains(QStringLiteral("..")))
+    // workbook. Sub-folders of DAT\XLS\ are fine; nothing resolving outside it is opened.
+    const QString root = paths::resolve(m_contentFolder + QStringLiteral("DAT\\XLS"));
+    const QString path = paths::resolve(m_contentFolder + QStringLiteral("DAT\\XLS\\") + file);
+    if (file.contains(u':') || !path.startsWith(root + u'/'))
         return true;
     if (!m_workbooks.available()) {
         showMessage(QStringLiteral(u"MS Excel no está instalado"));
         return true;
     }
-    const QString path = paths::resolve(m_contentFolder + QStringLiteral("DAT\\XLS\\") + file);
+    // A workbook that is not there starts nothing (the spreadsheet would show its own error),
+    // and neither does one that leads outside through a link.
+    const QFileInfo found(path);
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    if (!found.isFile() || realRoot.isEmpty() || !found.canonicalFilePath().startsWith(realRoot + u'/'))
+        return true;
     m_workbooks.open(path, sheet);
     return true;
 }

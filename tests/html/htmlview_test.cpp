@@ -138,6 +138,36 @@ TEST(HtmlView, LinksHistoryScrollingAndEncoding)
     EXPECT_TRUE(view.currentUrl().toString().endsWith(QStringLiteral("UNO.HTM"), Qt::CaseInsensitive));
 }
 
+TEST(HtmlView, AnchorsOnThisPageAndAnotherInAnyLetterCase)
+{
+    TempTree tree;
+    QByteArray filler;
+    for (int i = 0; i < 150; ++i)
+        filler += "<p>Linea " + QByteArray::number(i) + "</p>\n";
+    tree.write(QStringLiteral("doc/uno.htm"),
+               "<html><body><p>Ir a: <a id='a1' href='#figura'>figura</a> <a id='a2' href='#Tabla'>tabla</a>"
+               " <a id='a3' href='#resumen'>resumen</a> <a id='a4' href='dos.htm#FINAL'>otra</a></p>" + filler +
+                   "<p id='figura'>Figura</p>" + filler + "<a name='TABLA'></a><p>Tabla</p>" + filler +
+                   "<h2 id='Resumen'>Resumen</h2>" + filler + "</body></html>");
+    tree.write(QStringLiteral("doc/dos.htm"), "<html><body>" + filler + "<p id='final'>Fin</p>" + filler + "</body></html>");
+    THtmlView view;
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("doc/uno.htm"))));
+    int last = 0;
+    for (const char *link : {"a1", "a2", "a3"}) {
+        view.setVScrollBarPosition(0);
+        mainWorld(view, QStringLiteral("document.getElementById('%1').click(); 1").arg(QString::fromLatin1(link)));
+        // Each anchor lies further down than the one before.
+        EXPECT_TRUE(nv::test::waitUntil([&] { return view.VScrollBarPosition() > last + 1000; }, 5000)) << link;
+        last = view.VScrollBarPosition();
+    }
+    QSignalSpy laidOut(&view, &THtmlView::progress);
+    mainWorld(view, QStringLiteral("document.getElementById('a4').click(); 1"));
+    ASSERT_TRUE(laidOut.wait(15000));
+    EXPECT_TRUE(nv::test::waitUntil([&] { return view.VScrollBarPosition() > 1000; }, 5000));
+}
+
 TEST(HtmlView, FindSelectsAfterTheCaret)
 {
     TempTree tree;

@@ -347,8 +347,7 @@ TEST(LauncherCodec, WrittenOnceAndNeverOverwritten)
 {
     TempTree disc;
     TempTree windir;
-    ScopedEnv env("WINDIR", windir.path());
-    windir.mkdir(QStringLiteral("system32"));
+    ScopedEnv env("WINDIR", windir.path()); // a new user's: no system folder yet
     disc.write(QStringLiteral("CODEC/ir50_32.dll"), "codec");
     EXPECT_TRUE(InstallIndeoCodec(disc.path() + QStringLiteral("\\CODEC\\")));
     EXPECT_EQ(IniFile(QStringLiteral("System.ini")).readString(QStringLiteral("drivers32"), QStringLiteral("VIDC.IV50"), QString()),

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -286,4 +287,23 @@ TEST(Navigator, TheGalleryOrTheErrorBoxWhenItsListsAreMissing)
     EXPECT_EQ(gallery->topic(), QStringLiteral("HUE"));
     if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
         app->setErrorBox({});
+}
+
+TEST(Navigator, AFolderWithNoBookIsNamedAndThePlayerEnds)
+{
+    TempTree windir;
+    ScopedEnv env("WINDIR", windir.path());
+    windir.write(QStringLiteral("NORVALE.INI"), "[QTR]\r\nDIR=" + windir.path().toUtf8() + "\\NoEsta\\\r\n");
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QStringList errors;
+    app->setErrorBox([&](const QString &, const QString &m) { errors << m; });
+    Shell shell;
+    app->setErrorBox({});
+    EXPECT_TRUE(shell.terminated);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first(), QStringLiteral(u"No se encuentra ningún libro en la carpeta %1/NoEsta. Compruebe que el "
+                                             u"disco está en la unidad o la carpeta indicada en NORVALE.INI.")
+                                  .arg(windir.path()));
+    EXPECT_FALSE(shell.window->screenTimer->isActive()); // no screen is coming
 }

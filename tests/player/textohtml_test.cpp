@@ -61,11 +61,14 @@ struct Book
                    "<a id='xls' href='Datos.xls#Hoja2'>libro</a>"
                    "<a id='xlsnosheet' href='Datos.xls'>libro</a>"
                    "<a id='xlsx' href='Datos.XLSX'>no</a>"
-                   "<a id='evil' href='..%5C..%5Csecret.xls'>mal</a>" +
+                   "<a id='evil' href='..%5C..%5Csecret.xls'>mal</a>"
+                   "<a id='sub' href='2004\\datos.xls#Hoja1'>sub</a>"
+                   "<a id='missing' href='falta.xls#Hoja1'>falta</a>" +
                        lines + "</body></html>");
         tree.write(QStringLiteral("book/DAT/INTRO/Otro.htm"), "<html><body>" + lines + "<p id='abajo'>Fin</p></body></html>");
         tree.write(QStringLiteral("book/DAT/INTRO/Datos.XLSX"), "<html><body>xlsx</body></html>");
         tree.write(QStringLiteral("book/DAT/Xls/datos.xls"), "workbook");
+        tree.write(QStringLiteral("book/DAT/Xls/2004/Datos.xls"), "workbook 2004");
     }
     QString content() const { return tree.path(QStringLiteral("book")) + u'\\'; }
 };
@@ -159,12 +162,16 @@ TEST(TextoHtml, WorkbookLinks)
     ASSERT_TRUE(nv::test::waitUntil([&] { return bool(dlg->btnVolver->isVisible()); }, 5000));
     EXPECT_TRUE(wb.opened.isEmpty());
     // Clicks arrive in order: by the time the last opens, the link reaching out was refused.
+    // A sub-folder of the workbooks' folder is fine; a workbook that is not there starts nothing.
     clickLink(*dlg->htmTexto, "evil");
+    clickLink(*dlg->htmTexto, "missing");
+    clickLink(*dlg->htmTexto, "sub");
     clickLink(*dlg->htmTexto, "xls");
     clickLink(*dlg->htmTexto, "xlsnosheet");
-    ASSERT_TRUE(nv::test::waitUntil([&] { return (wb.opened.size()) == (2); }, 5000));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return (wb.opened.size()) == (3); }, 5000));
     const QString path = book.tree.path(QStringLiteral("book/DAT/Xls/datos.xls"));
-    EXPECT_EQ(wb.opened, QStringList({path + QStringLiteral("|Hoja2"), path + u'|'}));
+    EXPECT_EQ(wb.opened, QStringList({book.tree.path(QStringLiteral("book/DAT/Xls/2004/Datos.xls")) + QStringLiteral("|Hoja1"),
+                                      path + QStringLiteral("|Hoja2"), path + u'|'}));
     EXPECT_TRUE(messages.isEmpty());
 
     wb.installed = false;

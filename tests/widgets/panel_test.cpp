@@ -1,6 +1,7 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/syscolors.h"
 
+#include <QFont>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPainter>
@@ -60,6 +61,9 @@ TEST(Panel, BevelsFrameInteriorAndCaption)
     // The caption's top follows the vertical alignment.
     panel.Caption = QStringLiteral("Ab");
     panel.FontColor = Qt::blue;
+    QFont large = panel.font(); // stems wide enough to have pixels of the pure colour
+    large.setPixelSize(20);
+    panel.setFont(large);
     panel.resize(60, 80);
     int tops[3];
     for (TVertAlignment va : {vaTop, vaCenter, vaBottom}) {
