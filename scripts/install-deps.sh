@@ -18,7 +18,7 @@ APT_PACKAGES=(
   xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server python3-aiosmtpd
   libx11-dev libxrandr-dev e2fsprogs xdg-utils
   dpkg-dev desktop-file-utils appstream libglib2.0-bin shared-mime-info lintian
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core fonts-wine
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.
 command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(nodejs npm)

@@ -117,7 +117,10 @@ QIcon galleryIcon(SeriesType type, bool threeD)
     s.color = seriesColor(0);
     s.values = type == SeriesType::Pie ? QList<double>{3, 2, 1.5, 1} : QList<double>{3, 5, 4, 7};
     d.series << s;
-    return QIcon(QPixmap::fromImage(renderChart(d, QSize(72, 56))));
+    // Drawn at three times the size and scaled down: at 72 x 56 the axes' labels have no room
+    // and come out as "...", and a pie overflows its plot.
+    const QImage big = renderChart(d, QSize(216, 168));
+    return QIcon(QPixmap::fromImage(big.scaled(QSize(72, 56), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 std::optional<double> parseNumber(QString text)
@@ -386,6 +389,7 @@ void TdlgGrafico::buildOptionsPage()
     auto label = [&](const QString &text, int x, int y) {
         auto *l = new QLabel(text, tabOpciones);
         l->move(x, y);
+        l->adjustSize(); // its text's height, so the field below never covers it
     };
     label(QStringLiteral(u"Título del gráfico:"), 8, 6);
     edtTitulo = new QLineEdit(tabOpciones);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -50,6 +52,8 @@ QString name(const QWidget *w, const QString &text)
 QStringList cutCaptions(const QWidget *root)
 {
     QStringList cut;
+    // Layouts settle through posted events: measure what will show, not what showed before.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QList<const QWidget *> all{root};
     for (const QWidget *w : root->findChildren<const QWidget *>())
         all << w;
@@ -70,12 +74,10 @@ QStringList cutCaptions(const QWidget *root)
             if (!b->text().isEmpty() && b->sizeHint().width() > b->width())
                 cut << name(w, plain(w, b->text()));
         } else if (const auto *b = qobject_cast<const QPushButton *>(w)) {
-            // The text alone, with the style's margins around it; icons take their own room.
+            // The style's own measure: text, icon, menu arrow and the padding it draws them with.
             const QString text = plain(w, b->text());
-            int need = widest(fm, text) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2;
-            if (!b->icon().isNull())
-                need += b->iconSize().width() + 4;
-            if (!text.isEmpty() && need > b->contentsRect().width())
+            // Style sheets pad without telling the size hint: the text itself must fit too.
+            if (!text.isEmpty() && (b->sizeHint().width() > b->width() || widest(fm, text) + 6 > b->width()))
                 cut << name(w, text);
         } else if (const auto *tabs = qobject_cast<const QTabBar *>(w)) {
             for (int i = 0; i < tabs->count(); ++i)

@@ -3,6 +3,7 @@
 #include "common/platform/error.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -48,10 +49,12 @@ public:
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    // The forms were laid out for the system fonts of their platform; this desktop's default sans
-    // (DejaVu) runs wider and cuts their captions. Arial's metric twin stands in for them.
-    for (const char *designed : {"Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"})
-        QFont::insertSubstitution(QString::fromLatin1(designed), QStringLiteral("Arial"));
+    // The forms were laid out for the fonts of their platform; this desktop's default sans (DejaVu)
+    // runs wider and cuts their captions. Arial has its metric twin in the fonts the system
+    // aliases; Tahoma's twin ships with the Windows layer's fonts, which fontconfig does not list.
+    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive))
+        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"})
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
     QFont designedFont(QStringLiteral("Arial"));
     designedFont.setPixelSize(11);
     setFont(designedFont);
