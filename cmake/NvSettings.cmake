@@ -16,6 +16,17 @@ if(NV_BUILD_FUZZ)
   target_compile_options(nv_settings INTERFACE -fsanitize=fuzzer-no-link,${NV_FUZZ_SANITIZERS})
   target_link_options(nv_settings INTERFACE -fsanitize=${NV_FUZZ_SANITIZERS})
 endif()
+# The distribution's hardening (what dpkg-buildflags gives with hardening=+all): fortified
+# functions, stack protector, position-independent executables, full RELRO with immediate
+# binding. Sanitizer and fuzzing builds keep their own instrumentation instead.
+if(NV_HARDENING AND NOT NV_SANITIZE AND NOT NV_BUILD_FUZZ)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(nv_settings INTERFACE
+    -fstack-protector-strong -Wformat -Werror=format-security -fPIE)
+  # Fortification needs the optimiser: not in a Debug build.
+  target_compile_definitions(nv_settings INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  target_link_options(nv_settings INTERFACE -pie -Wl,-z,relro -Wl,-z,now)
+endif()
 target_compile_definitions(nv_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT)
 

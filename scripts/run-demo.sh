@@ -11,16 +11,18 @@ cmake --build "$build" -j2 --target NveBook Muralis nvcheck demo_disc demo_mural
 
 # A private Windows directory whose NORVALE.INI points the player at the sample book, which
 # the build lays out (with its movies) under the build folder.
-windir="$root/$build/demo-windows"
+# The build folder as an absolute path, whether NV_BUILD_DIR was given relative or absolute.
+build=$(cd "$build" && pwd)
+windir="$build/demo-windows"
 mkdir -p "$windir"
-printf '[QTR]\r\nDIR=%s/%s/disc/book\\\r\n' "$root" "$build" > "$windir/NORVALE.INI"
+printf '[QTR]\r\nDIR=%s/disc/book\\\r\n' "$build" > "$windir/NORVALE.INI"
 export WINDIR="$windir"
 if [ "$(id -u)" -eq 0 ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---no-sandbox}"
 fi
 export QT_MEDIA_BACKEND=gstreamer
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="$root/$build/runtime"
+  export XDG_RUNTIME_DIR="$build/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
 

@@ -50,6 +50,9 @@ done
 # Debian's own checks; the book's pages are Windows-1252 text by design.
 lintian --fail-on error,warning --suppress-tags national-encoding "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log"; fail "lintian"; }
+# The distribution's hardening on every shipped program (its notes are informational).
+lintian -I --suppress-tags national-encoding "$deb" >"$work/lintian-info.log" 2>&1 || true
+! grep -E 'hardening-no' "$work/lintian-info.log" || fail "programs built without hardening"
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"
