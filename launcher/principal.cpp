@@ -4,6 +4,7 @@
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
 #include "common/platform/launch.h"
+#include "common/widgets/mediaerror.h"
 #include "common/platform/paths.h"
 #include "common/platform/probes.h"
 #include "common/platform/registry.h"
@@ -21,9 +22,13 @@
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
+
 #include <array>
+#include <memory>
 
 namespace nv::launcher {
 namespace {
@@ -164,6 +169,21 @@ void Tprincipal::ReadSettings()
 
 void Tprincipal::FormCreate()
 {
+    // A step that fails stops the sequence; the window still shows where it belongs.
+    try {
+        prepareIntro();
+    } catch (const Error &) {
+        layoutWindow();
+        throw;
+    }
+    layoutWindow();
+    m_stage = QStringLiteral("intro");
+    // The start message: handled once the window is shown and the event loop runs.
+    QMetaObject::invokeMethod(this, &Tprincipal::startMessage, Qt::QueuedConnection);
+}
+
+void Tprincipal::prepareIntro()
+{
     AppFolder = withBackslash(paths::extractFilePath(m_services.executable));
     ReadSettings();
     Application::setTitle(Settings.titulo);
@@ -203,11 +223,27 @@ void Tprincipal::FormCreate()
             if (media->mediaStatus() == QMediaPlayer::InvalidMedia || media->error() != QMediaPlayer::NoError ||
                 media->mediaStatus() == QMediaPlayer::LoadingMedia)
                 throw Error(QStringLiteral(u"No se puede abrir el archivo %1: %2")
-                                .arg(file, media->errorString().isEmpty() ? QStringLiteral("formato desconocido")
-                                                                          : media->errorString()));
-            const QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
-            if (size.isValid() && !size.isEmpty())
+                                .arg(displayPath(file), media->error() == QMediaPlayer::NoError
+                                                            ? QStringLiteral("formato desconocido")
+                                                            : mediaErrorText(media->error())));
+            // The video's own size: from the file's metadata, else its video stream's, else (Motion
+            // JPEG says it nowhere) its first frame, when that arrives.
+            QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
+            for (const QMediaMetaData &track : media->videoTracks())
+                if (size.isEmpty())
+                    size = track.value(QMediaMetaData::Resolution).toSize();
+            if (size.isValid() && !size.isEmpty()) {
                 m_panelSize = size;
+            } else {
+                auto once = std::make_shared<QMetaObject::Connection>();
+                *once = connect(video->videoSink(), &QVideoSink::videoFrameChanged, this, [this, once](const QVideoFrame &frame) {
+                    if (!frame.isValid() || frame.size().isEmpty())
+                        return;
+                    disconnect(*once);
+                    m_panelSize = frame.size();
+                    layoutWindow();
+                });
+            }
         } else {
             VideoIntro = false;
             QPixmap picture(native);
@@ -217,6 +253,10 @@ void Tprincipal::FormCreate()
             m_panelSize = picture.size();
         }
     }
+}
+
+void Tprincipal::layoutWindow()
+{
     fondo->resize(m_panelSize);
     if (video)
         video->setGeometry(fondo->rect());
@@ -237,9 +277,6 @@ void Tprincipal::FormCreate()
     }
     fondo->Caption = Settings.mensaje;
     fondo->update();
-    m_stage = QStringLiteral("intro");
-    // The start message: handled once the window is shown and the event loop runs.
-    QMetaObject::invokeMethod(this, &Tprincipal::startMessage, Qt::QueuedConnection);
 }
 
 void Tprincipal::showIntro()
@@ -306,6 +343,9 @@ void Tprincipal::closePlayer()
         media->stop();
         media->setSource(QUrl());
     }
+    // The video's surface would go on covering the panel's colour and message.
+    if (video)
+        video->hide();
 }
 
 void Tprincipal::CheckRequirements()

@@ -120,6 +120,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // FormCreate's two halves: the settings and the intro, which may fail; the window's size
+    // and place, which come whatever happened before.
+    void prepareIntro();
+    void layoutWindow();
     void closePlayer();
 
     LauncherServices m_services;

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <ctime>
+#include <dlfcn.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace QtWebEngineCore {
@@ -42,9 +46,34 @@ struct tm *localtime64_r_proxy(const time_t *timep, struct tm *result)
     return sandbox::localtime64_r_override(timep, result);
 }
 
+// The engine's helper makes an empty "locales" folder beside its program (the language packs
+// themselves come from the player). The programs write nothing beside themselves: on a disc the
+// folder is read-only, and in an installation it is not the user's. Found before the sandbox.
+namespace {
+std::string g_localesBesideUs;
+}
+
+__attribute__((visibility("default"))) int mkdir_proxy(const char *path, mode_t mode) __asm__("mkdir");
+int mkdir_proxy(const char *path, mode_t mode)
+{
+    using Mkdir = int (*)(const char *, mode_t);
+    static const Mkdir next = reinterpret_cast<Mkdir>(dlsym(RTLD_NEXT, "mkdir"));
+    if (path && !g_localesBesideUs.empty() && g_localesBesideUs == path) {
+        errno = EROFS;
+        return -1;
+    }
+    return next(path, mode);
+}
+
 int main(int argc, const char **argv)
 {
     nv::html::setReleaseFreedMemory(true);
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        const std::string self(exe, size_t(n));
+        g_localesBesideUs = self.substr(0, self.rfind('/')) + "/locales";
+    }
     // The engine rewrites argv for the process title; Qt gets copies of its own.
     std::vector<std::string> copies(argv, argv + argc);
     std::vector<char *> args;

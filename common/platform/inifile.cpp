@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringConverter>
 
 namespace nv {
 namespace {
@@ -204,12 +205,31 @@ QString profilePath(const QString &fileName)
     return paths::resolve(fileName);
 }
 
-QByteArray ansi(const QString &s)
+} // namespace
+
+// Profile files are Windows-1252 bytes, unless they start with a byte-order mark: Windows' own
+// reader takes UTF-16 (either order) and UTF-8 files so marked. Those are parsed as UTF-8 and
+// written back in their own encoding, mark included.
+IniFile::Encoding IniFile::detectEncoding(const QByteArray &bytes)
 {
-    return codepage::toAnsi(s);
+    if (bytes.startsWith("\xFF\xFE"))
+        return Encoding::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return Encoding::Utf16BE;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    return Encoding::Ansi;
 }
 
-} // namespace
+QByteArray IniFile::toFile(const QString &s) const
+{
+    return m_encoding == Encoding::Ansi ? codepage::toAnsi(s) : s.toUtf8();
+}
+
+QString IniFile::fromFile(const QByteArray &b) const
+{
+    return m_encoding == Encoding::Ansi ? codepage::fromAnsi(b) : QString::fromUtf8(b);
+}
 
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {}
 
@@ -221,9 +241,25 @@ QString IniFile::nativePath() const
 IniDocument IniFile::load() const
 {
     QFile f(nativePath());
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_encoding = Encoding::Ansi;
         return IniDocument();
-    return IniDocument(f.readAll());
+    }
+    const QByteArray bytes = f.readAll();
+    m_encoding = detectEncoding(bytes);
+    switch (m_encoding) {
+    case Encoding::Ansi:
+        return IniDocument(bytes);
+    case Encoding::Utf8:
+        return IniDocument(bytes.mid(3));
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringDecoder decode(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString text = decode(bytes.mid(2));
+        return IniDocument(text.toUtf8());
+    }
+    }
+    return IniDocument(bytes);
 }
 
 void IniFile::store(const IniDocument &doc)
@@ -231,10 +267,24 @@ void IniFile::store(const IniDocument &doc)
     const QString path = nativePath();
     if (isBareName(m_fileName))
         QDir().mkpath(paths::windowsDirectory());
+    QByteArray bytes = doc.bytes();
+    switch (m_encoding) {
+    case Encoding::Ansi:
+        break;
+    case Encoding::Utf8:
+        bytes.prepend("\xEF\xBB\xBF");
+        break;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringEncoder encode(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                              QStringConverter::Flag::WriteBom);
+        bytes = encode(QString::fromUtf8(bytes));
+        break;
+    }
+    }
     QSaveFile f(path);
     bool ok = f.open(QIODevice::WriteOnly);
     if (ok) {
-        const QByteArray bytes = doc.bytes();
         ok = f.write(bytes) == bytes.size();
         ok = ok ? f.commit() : (f.cancelWriting(), false);
     }
@@ -245,8 +295,8 @@ void IniFile::store(const IniDocument &doc)
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const IniDocument doc = load();
-    const QByteArray *v = doc.value(ansi(section), ansi(key));
-    return v ? codepage::fromAnsi(*v) : def;
+    const QByteArray *v = doc.value(toFile(section), toFile(key));
+    return v ? fromFile(*v) : def;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -274,36 +324,41 @@ double IniFile::readFloat(const QString &section, const QString &key, double def
 
 QStringList IniFile::readSections() const
 {
+    const IniDocument doc = load();
     QStringList out;
-    for (const QByteArray &s : load().sections())
-        out.append(codepage::fromAnsi(s));
+    for (const QByteArray &s : doc.sections())
+        out.append(fromFile(s));
     return out;
 }
 
 QStringList IniFile::readSection(const QString &section) const
 {
+    const IniDocument doc = load();
     QStringList out;
-    for (const QByteArray &k : load().keys(ansi(section)))
-        out.append(codepage::fromAnsi(k));
+    for (const QByteArray &k : doc.keys(toFile(section)))
+        out.append(fromFile(k));
     return out;
 }
 
 QList<std::pair<QString, QString>> IniFile::readSectionValues(const QString &section) const
 {
+    const IniDocument doc = load();
     QList<std::pair<QString, QString>> out;
-    for (const auto &[k, v] : load().entries(ansi(section)))
-        out.append({codepage::fromAnsi(k), codepage::fromAnsi(v)});
+    for (const auto &[k, v] : doc.entries(toFile(section)))
+        out.append({fromFile(k), fromFile(v)});
     return out;
 }
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return load().hasSection(ansi(section));
+    const IniDocument doc = load();
+    return doc.hasSection(toFile(section));
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return load().value(ansi(section), ansi(key)) != nullptr;
+    const IniDocument doc = load();
+    return doc.value(toFile(section), toFile(key)) != nullptr;
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -312,7 +367,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
     IniDocument doc = load();
-    doc.setValue(ansi(section), ansi(key), ansi(oneLine));
+    doc.setValue(toFile(section), toFile(key), toFile(oneLine));
     store(doc);
 }
 
@@ -330,7 +385,7 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 {
     IniDocument doc = load();
     const QByteArray before = doc.bytes();
-    doc.removeKey(ansi(section), ansi(key));
+    doc.removeKey(toFile(section), toFile(key));
     if (doc.bytes() != before)
         store(doc);
 }

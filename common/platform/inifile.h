@@ -66,7 +66,8 @@ private:
 // A profile (INI) file read and written with the system's profile semantics (see IniDocument).
 // A name without a folder lives in the Windows directory. Text is Windows-1252 on disk. Reads
 // see the file as it is on disk at the moment of the read; writes replace the file atomically
-// (a temporary file beside it, flushed, then renamed) and raise nv::Error when they fail.
+// (a temporary file beside it, flushed, then renamed) and raise nv::Error when they fail. A file
+// that starts with a byte-order mark is UTF-16 (either order) or UTF-8, and stays so.
 class IniFile
 {
 public:
@@ -96,10 +97,16 @@ public:
     void deleteKey(const QString &section, const QString &key);
 
 private:
+    enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+    static Encoding detectEncoding(const QByteArray &bytes);
+    // Reads the file and takes note of its encoding, which store() writes back.
     IniDocument load() const;
     void store(const IniDocument &doc);
+    QByteArray toFile(const QString &s) const;
+    QString fromFile(const QByteArray &b) const;
 
     QString m_fileName;
+    mutable Encoding m_encoding = Encoding::Ansi;
 };
 
 // Opens an INI file, reads one string with an empty default, closes it.

@@ -1,9 +1,11 @@
 #include "player/shell/jukebox.h"
 
+#include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
 #include "common/text/words.h"
+#include "common/widgets/mediaerror.h"
 
 #include <QAudioDevice>
 #include <QCollator>
@@ -131,9 +133,11 @@ void TJukeBox::mediaError()
     if (m_failed)
         return;
     m_failed = true;
-    const QString text = m_media->errorString();
+    const QString file = paths::resolve(m_directory + m_files.value(m_index));
+    const QString text = QStringLiteral(u"No se puede reproducir la música %1: %2")
+                             .arg(displayPath(file), mediaErrorText(m_media->error()));
     m_media->stop();
-    showErrorBox(text.isEmpty() ? QStringLiteral("Error del sistema multimedia") : text);
+    showErrorBox(text);
 }
 
 } // namespace nv::player

@@ -101,6 +101,7 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
 
     preguntarImpresion = &PreguntarImpresion;
     shellOpen = &ShellOpen;
+    mostrarMensaje = [](const QString &text) { MostrarMensaje(text); };
     dlgImprimir = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
     FormCreate();
 }
@@ -222,6 +223,13 @@ void TformPowerPoint::btnImprimirClick()
     const int maxPage = answer == 1 ? 1 : m_count;
     if (maxPage < 1)
         return; // a series without slides has nothing to print
+    // No slide shown yet: a blank page would come out. Say why nothing does.
+    if (answer == 1 && imgDIapo->pixmap().isNull()) {
+        if (mostrarMensaje)
+            mostrarMensaje(QStringLiteral(u"No hay ninguna diapositiva seleccionada. Elija una en la lista de la "
+                                          u"izquierda para imprimirla."));
+        return;
+    }
     const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, maxPage) : nullptr;
     if (!printer)
         return;

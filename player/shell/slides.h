@@ -47,6 +47,8 @@ public:
     std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgImprimir;
     // The desktop's "open" action on a file. Tests replace it.
     std::function<bool(const QString &path)> shellOpen;
+    // The player's message box; tests replace it.
+    std::function<void(const QString &text)> mostrarMensaje;
 
     void FormCreate();
     void AbrirPresentacion(const QString &serie);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 
 namespace nv::player {
 namespace {
@@ -260,9 +262,27 @@ void TdlgShowImage::btnImprimirClick()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+namespace {
+// Where the reader last saved a picture in this run.
+QString g_lastSaveFolder;
+} // namespace
+
+QString TdlgShowImage::saveFolder()
+{
+    // Never the book's own folder (read-only on a disc): the last one used, else the user's
+    // pictures, else home.
+    if (!g_lastSaveFolder.isEmpty() && QFileInfo(g_lastSaveFolder).isDir())
+        return g_lastSaveFolder;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 void TdlgShowImage::NVButton1Click()
 {
-    const QString chosen = dlgGuardar ? dlgGuardar(QFileInfo(paths::resolve(m_path)).fileName()) : QString();
+    const QString proposed = saveFolder() + u'/' + QFileInfo(paths::resolve(m_path)).fileName();
+    const QString chosen = dlgGuardar ? dlgGuardar(proposed) : QString();
     if (chosen.isEmpty())
         return;
     // The picture's own bytes: a JPEG stays the same JPEG, whatever the name says.
@@ -272,6 +292,7 @@ void TdlgShowImage::NVButton1Click()
         target.write(source.readAll()) != source.size() || !target.commit())
         throw Error(QStringLiteral("No se puede guardar la imagen en %1: %2")
                         .arg(chosen, source.error() != QFile::NoError ? spanishErrorText(source.errorString()) : spanishErrorText(target.errorString())));
+    g_lastSaveFolder = QFileInfo(chosen).absolutePath();
 }
 
 void TdlgShowImage::btnCerrarClick()

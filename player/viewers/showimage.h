@@ -63,6 +63,8 @@ public:
     std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgImprimir;
     // The save dialog, given the proposed name: the chosen path, or empty. Tests replace it.
     std::function<QString(const QString &proposed)> dlgGuardar;
+    // The folder the save dialog opens in.
+    static QString saveFolder();
     // The printing notice; a window of its own when null.
     QPointer<QWidget> printingNotice;
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringConverter>
 
 #include <gtest/gtest.h>
 
@@ -250,4 +251,34 @@ TEST(IniFile, SeesChangesMadeByAnotherWriter)
     EXPECT_EQ(reader.readInteger(QStringLiteral("S"), QStringLiteral("k"), 0), 1);
     IniFile(path).writeInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
     EXPECT_EQ(reader.readInteger(QStringLiteral("S"), QStringLiteral("k"), 0), 2);
+}
+
+TEST(IniFile, UnicodeFilesWithAMarkAreReadAndKeepTheirEncoding)
+{
+    // As Notepad saves them: "Unicode" (UTF-16LE), "Unicode big endian" and "UTF-8", each marked.
+    const QString text = QStringLiteral(u"; libro\r\n[QTR]\r\nDIR=C:\\Libros\\Atlas ñ Ω\\\r\n[OTRA]\r\nX=1\r\n");
+    const struct
+    {
+        const char *name;
+        QStringConverter::Encoding encoding;
+    } cases[] = {{"utf-16le", QStringConverter::Utf16LE}, {"utf-16be", QStringConverter::Utf16BE},
+                 {"utf-8", QStringConverter::Utf8}};
+    for (const auto &c : cases) {
+        TempTree tree;
+        const auto encode = [&](const QString &t) {
+            QStringEncoder e(c.encoding, QStringConverter::Flag::WriteBom);
+            return QByteArray(e(t));
+        };
+        const QString path = tree.write(QStringLiteral("NORVALE.INI"), encode(text));
+        IniFile ini(path);
+        EXPECT_EQ(ini.readString(QStringLiteral("qtr"), QStringLiteral("dir"), QString()),
+                  QStringLiteral(u"C:\\Libros\\Atlas ñ Ω\\"))
+            << c.name;
+        EXPECT_EQ(ini.readSections(), QStringList({QStringLiteral("QTR"), QStringLiteral("OTRA")})) << c.name;
+        // A write changes its line and keeps the rest, the encoding and the mark.
+        ini.writeString(QStringLiteral("OTRA"), QStringLiteral("X"), QStringLiteral(u"dos €"));
+        EXPECT_EQ(tree.read(QStringLiteral("NORVALE.INI")),
+                  encode(QString(text).replace(QStringLiteral("X=1"), QStringLiteral(u"X=dos €"))))
+            << c.name;
+    }
 }

@@ -211,6 +211,9 @@ TEST(LauncherStart, FailuresStopTheSequenceWhereTheyHappen)
         disc.tree.write(QStringLiteral("ROTO.AVI"), "RIFF\x10\0\0\0AVI LIST no es un video");
         Tprincipal w(disc.services);
         EXPECT_THROW(w.FormCreate(), Error) << c.name;
+        // The window still comes up centred, not in the corner.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_EQ(w.pos(), screen.center() - QPoint(w.width() / 2, w.height() / 2)) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(w.stage(), QStringLiteral("created")) << c.name;
         EXPECT_TRUE(disc.asked.isEmpty()) << c.name;
@@ -317,9 +320,24 @@ TEST(LauncherStart, VideoIntroEndsByItselfOrByAClick)
         } else {
             ASSERT_TRUE(waitUntil([&] { return w.stage() == QStringLiteral("launched"); }, 20000));
         }
-        // A click after the video does nothing more.
+        // A click after the video does nothing more; the panel shows again, not the video's surface.
         click(w.fondo);
         EXPECT_EQ(w.stage(), QStringLiteral("launched"));
+        EXPECT_TRUE(w.video->isHidden()) << byClick;
+    }
+
+    // Motion JPEG tells its size only in its frames: the panel takes it from the first.
+    Disc mjpeg("[NVCHECK]\r\nintro=intro.avi\r\nRUN=x\r\n");
+    mjpeg.tree.write(QStringLiteral("INTRO.AVI"), nv::test::buildMjpegAvi(QSize(320, 200), 250, 25));
+    {
+        Tprincipal w(mjpeg.services);
+        w.FormCreate();
+        EXPECT_TRUE(w.VideoIntro);
+        w.showIntro();
+        ASSERT_TRUE(waitUntil([&] { return w.fondo->size() == QSize(320, 200); }, 20000)) << "mjpeg";
+        EXPECT_EQ(w.size(), QSize(320, 200));
+        EXPECT_EQ(w.video->size(), QSize(320, 200));
+        click(w.video);
     }
 
     // Full screen: the video's panel in the middle of a screen of the background colour.

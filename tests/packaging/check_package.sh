@@ -9,8 +9,12 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/checks.sh"
 
+# What a run may leave in the build's copy of the disc (the engine's locales, a log) never ships.
+mkdir -p "$build/disc/locales"
+touch "$build/disc/locales/left-by-a-run" "$build/disc/left-by-a-run.log"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
+rm -rf "$build/disc/locales" "$build/disc/left-by-a-run.log"
 deb=$(ls "$work"/out/*.deb)
 echo "package: $(basename "$deb")"
 
@@ -26,6 +30,7 @@ for f in /usr/bin/NveBook /usr/bin/Muralis /usr/bin/nvcheck \
     /usr/share/nvsuite/muralis/Muralis /usr/share/nvsuite/disc/nvcheck.ini \
     /usr/share/nvsuite/disc/INTRO.BMP /usr/share/nvsuite/disc/OTROS/INDEX.HTM /usr/share/nvsuite/disc/NveBook \
     /usr/share/applications/org.nvsuite.NveBook.desktop /usr/share/applications/org.nvsuite.Muralis.desktop \
+    /usr/share/applications/org.nvsuite.nvcheck.desktop /usr/share/nvsuite/disc/autorun \
     /usr/share/icons/hicolor/scalable/apps/org.nvsuite.NveBook.svg \
     /usr/share/icons/hicolor/scalable/apps/org.nvsuite.Muralis.svg \
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-muralis-poster.svg \
@@ -34,9 +39,12 @@ for f in /usr/bin/NveBook /usr/bin/Muralis /usr/bin/nvcheck \
     /usr/share/doc/nvsuite/changelog.gz /usr/share/man/man1/Muralis.1.gz; do
     grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
-if grep -Ei '/(temp|usuario|settings\.ini)$' "$work/files"; then
-    fail "the package carries files a run of the editor left"
+if grep -Ei '/(temp|usuario|settings\.ini|locales|left-by-a-run.*)$' "$work/files"; then
+    fail "the package carries files a run of the programs left"
 fi
+grep -q '^-rwxr-xr-x .*/disc/autorun$' "$work/listing" || fail "the disc's autorun is not executable"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.nvsuite.nvcheck.desktop |
+    grep -qx 'Exec=nvcheck' || fail "the disc's menu entry does not start the launcher"
 grep -q '^-rwxr-xr-x .*/book/MURALIS/INSTALAR.EXE$' "$work/listing" || fail "INSTALAR.EXE is not executable"
 
 # Declared dependencies: the libraries found by dpkg-shlibdeps and what is loaded at run time.
@@ -51,8 +59,10 @@ done
 lintian --fail-on error,warning --suppress-tags national-encoding "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log"; fail "lintian"; }
 # The distribution's hardening on every shipped program (its notes are informational).
-lintian -I --suppress-tags national-encoding "$deb" >"$work/lintian-info.log" 2>&1 || true
-! grep -E 'hardening-no' "$work/lintian-info.log" || fail "programs built without hardening"
+lintian -I --show-overrides --suppress-tags national-encoding "$deb" >"$work/lintian-info.log" 2>&1 || true
+! grep -E '^[EWI]: .*hardening-no' "$work/lintian-info.log" || fail "programs built without hardening"
+grep -q 'O: .*hardening-no-fortify-functions' "$work/lintian-info.log" ||
+    fail "lintian read no overrides: $(cat "$work/lintian-info.log")"
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"
@@ -64,6 +74,7 @@ done
 start_display
 new_user "$work/home"
 
+find "$work/root" | sort >"$work/tree-before"
 start_as_user "$work/root/usr/bin/NveBook"
 # The intro movie (four seconds) leads to the menu.
 wait_until 60 screen_shows $PLAYER_MENU || fail "the player's menu never showed"
@@ -73,6 +84,9 @@ helpers=$(pgrep -P "${pids[-1]}" | while read -r p; do readlink -f "/proc/$p/exe
 [ "$helpers" = "$work/root/usr/lib/nvsuite/nvwebprocess" ] || fail "the player's engine processes: $helpers"
 echo "player: menu of the installed sample book"
 stop_last
+# The player and its engine wrote nothing into the installation (no engine "locales" folder).
+find "$work/root" | sort >"$work/tree-after"
+diff "$work/tree-before" "$work/tree-after" >&2 || fail "the player wrote into its installation"
 
 start_as_user "$work/root/usr/bin/Muralis"
 wait_until 60 screen_shows $EDITOR_START || fail "the editor's start page never showed"

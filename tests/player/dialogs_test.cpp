@@ -1,6 +1,7 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "player/viewers/dialogs.h"
+#include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 
 #include <QApplication>
@@ -110,4 +111,15 @@ TEST(Dialogs, PrintingNotice)
     EXPECT_EQ(notice.windowTitle(), QStringLiteral("Imprimiendo"));
     EXPECT_EQ(notice.panel->Caption, QStringLiteral("Imprimiendo..."));
     EXPECT_EQ(notice.panel->geometry(), QRect(0, 0, 263, 52));
+}
+
+TEST(Dialogs, EveryCaptionFitsItsControl)
+{
+    TdlgPregunta question;
+    TdlgBuscardentro search;
+    TfrmImprimiendo printing;
+    for (QWidget *w : std::initializer_list<QWidget *>{&question, &search, &printing}) {
+        w->show();
+        EXPECT_EQ(nv::test::cutCaptions(w).join(u'\n').toStdString(), "") << qPrintable(w->objectName());
+    }
 }

@@ -175,6 +175,11 @@ TEST(JukeBox, ATrackThatCannotPlayStopsTheMusicWithItsError)
     QCoreApplication::processEvents();
     EXPECT_FALSE(jb.timer()->isActive());
     EXPECT_EQ(music.errors.size(), 1);
+    // In Spanish, naming the file.
+    EXPECT_TRUE(music.errors.first().startsWith(
+        QStringLiteral(u"No se puede reproducir la música %1: ").arg(music.tree.path(QStringLiteral("DAT/MUS/roto.wav")))))
+        << qPrintable(music.errors.first());
+    EXPECT_FALSE(music.errors.first().contains(QStringLiteral("not"), Qt::CaseInsensitive));
 
     // Without a list, or with an empty one, nothing plays and the timer keeps going.
     Music none("[OTRA]\r\nx=1\r\n");

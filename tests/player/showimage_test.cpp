@@ -16,6 +16,7 @@
 
 using namespace nv;
 using namespace nv::player;
+using nv::test::ScopedEnv;
 using nv::test::TempTree;
 
 namespace {
@@ -122,15 +123,22 @@ TEST(ShowImage, PrintsCopiesAndSavesTheSameBytes)
     ASSERT_EQ(pdf.load(tree.path(QStringLiteral("imagen.pdf"))), QPdfDocument::Error::None);
     EXPECT_EQ(pdf.pageCount(), 2); // two copies, each on its own page
 
-    // Saving: the dialog proposes the file's name; the copy is the picture's own bytes.
+    // Saving: the dialog proposes the file's name in the user's pictures folder (never the
+    // book's, read-only on a disc), then in the folder last used; the copy is the picture's own bytes.
+    TempTree home;
+    home.write(QStringLiteral("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + home.mkdir(QStringLiteral("Imagenes")).toUtf8() + "\"\n");
+    ScopedEnv config("XDG_CONFIG_HOME", home.path(QStringLiteral("config")));
     QString proposed;
     dlg->dlgGuardar = [&](const QString &name) {
         proposed = name;
-        return tree.path(QStringLiteral("copia.jpg"));
+        return tree.path(QStringLiteral("guardadas/copia.jpg"));
     };
+    tree.mkdir(QStringLiteral("guardadas"));
     dlg->NVButton1Click();
-    EXPECT_EQ(proposed, QStringLiteral("uno,dos,tres.jpg"));
-    EXPECT_EQ(tree.read(QStringLiteral("copia.jpg")), tree.read(QStringLiteral("uno,dos,tres.jpg")));
+    EXPECT_EQ(proposed, home.path(QStringLiteral("Imagenes/uno,dos,tres.jpg")));
+    EXPECT_EQ(tree.read(QStringLiteral("guardadas/copia.jpg")), tree.read(QStringLiteral("uno,dos,tres.jpg")));
+    dlg->NVButton1Click();
+    EXPECT_EQ(proposed, tree.path(QStringLiteral("guardadas/uno,dos,tres.jpg")));
     // A PNG stays PNG whatever the name chosen.
     auto png = viewer(picture(tree, QStringLiteral("dibujo.png"), QSize(50, 50), "PNG"));
     png->dlgGuardar = [&](const QString &) { return tree.path(QStringLiteral("dibujo.jpg")); };

@@ -133,6 +133,18 @@ TEST(Slides, ACountThatIsNotANumberAndMissingSlides)
     v.btn01Click(v.btn[1]);
     EXPECT_EQ(shown(v), 0);
     EXPECT_EQ(markedPlace(v), 0);
+    // With no slide shown, "the selected slide" prints nothing and the reader is told why.
+    QStringList said;
+    v.mostrarMensaje = [&](const QString &text) { said << text; };
+    v.preguntarImpresion = [] { return 1; };
+    v.dlgImprimir = [&](int, int) {
+        ++dialogs;
+        return std::shared_ptr<QPrinter>();
+    };
+    v.btnImprimirClick();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(said, QStringList(QStringLiteral(u"No hay ninguna diapositiva seleccionada. Elija una en la lista de la "
+                                               u"izquierda para imprimirla.")));
 }
 
 TEST(Slides, PrintingTheCurrentSlideOrARangeWithCopies)

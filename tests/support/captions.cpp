@@ -1,5 +1,7 @@
 #include "tests/support/captions.h"
 
+#include "common/widgets/nvbutton.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +66,15 @@ QStringList cutCaptions(const QWidget *root)
         if (const auto *label = qobject_cast<const QLabel *>(w)) {
             const QString text = plain(w, label->text());
             if (!text.isEmpty() && !label->wordWrap() && widest(fm, text) > label->contentsRect().width() - 2 * label->margin())
+                cut << name(w, text);
+        } else if (const auto *nb = qobject_cast<const TNVButton *>(w)) {
+            // Our picture buttons elide a caption that does not fit beside their picture.
+            QString text = nb->Caption();
+            text.remove(u'&');
+            const bool iconOnly = nb->options().testFlag(TNVButton::boIconOnly);
+            const int picture = nb->Bitmap().isNull() ? 0 : nb->Bitmap().width() + 2;
+            if (!text.isEmpty() && !iconOnly && !nb->WordWrap() &&
+                widest(fm, text) > nb->width() - 4 - nb->TextMarginLeft() - nb->TextMarginRight() - picture)
                 cut << name(w, text);
         } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
             const QString text = plain(w, box->title());
