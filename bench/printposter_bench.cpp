@@ -1,6 +1,10 @@
 // Printing a poster that holds ten 4000 x 3000 pictures to a PDF file at the printer's highest
 // resolution: time, and this process's peak memory, beside the bare engine's PDF of the same page.
+// And the sample poster's PDF export (an A4 sheet) beside the same page alone.
 #include "common/html/contentscheme.h"
+#include "poster/core/globals.h"
+#include "poster/core/muralisfile.h"
+#include "poster/outputs/pdfexport.h"
 #include "poster/outputs/printposter.h"
 
 #include <QApplication>
@@ -81,7 +85,52 @@ void BM_BareEnginePageOnly(benchmark::State &state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// The sample installation's poster, as the export reads it.
+struct Sample
+{
+    QString html;
+    bool landscape = false;
+    Sample()
+    {
+        nv::poster::setAppPath(QStringLiteral(NV_SAMPLE_INSTALLATION "/"));
+        nv::poster::TMuralisFile file;
+        file.LoadFromFile(QStringLiteral(NV_SAMPLE_INSTALLATION "/Ejemplo.muf"));
+        file.RelocateToInstallation(nv::poster::AppPath());
+        file.ExtractFiles(QStringLiteral("*.png"), nv::poster::AppPath() + QStringLiteral("usuario"));
+        html = file.HtmlEditor;
+        landscape = !file.Settings.isVertical();
+    }
+};
+
+Sample &sample()
+{
+    static Sample s;
+    return s;
+}
+
+void BM_SamplePosterPageOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const bool wide = sample().landscape;
+        if (nv::poster::RenderPosterPage(sample().html, wide ? 1140 : 810, wide ? 810 : 1140).isEmpty())
+            state.SkipWithError("no page");
+    }
+}
+
+void BM_SamplePosterExportPdf(benchmark::State &state)
+{
+    const QString out = poster().dir.filePath(QStringLiteral("ejemplo.pdf"));
+    for (auto _ : state) {
+        QFile f(out);
+        f.open(QIODevice::WriteOnly);
+        f.write(nv::poster::PosterPdf(sample().html, sample().landscape));
+    }
+    state.counters["pdf_KB"] = double(QFile(out).size()) / 1024.0;
+}
+
 BENCHMARK(BM_BareEnginePageOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SamplePosterPageOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SamplePosterExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PrintPosterToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

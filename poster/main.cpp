@@ -8,15 +8,54 @@
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/chartdialog.h"
+#include "poster/outputs/pdfexport.h"
 #include "poster/outputs/printposter.h"
 #include "poster/outputs/sendposter.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kUsage[] = "Uso: Muralis [PÓSTER.muf]\n"
+                      "     Muralis --export-pdf PÓSTER.muf SALIDA.pdf\n"
+                      "\n"
+                      "  PÓSTER.muf                       abre el póster en el editor\n"
+                      "  --export-pdf PÓSTER.muf SALIDA.pdf  escribe el póster en un PDF de una página A4,\n"
+                      "                                   sin abrir ninguna ventana\n"
+                      "  --help                           muestra esta ayuda\n";
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const bool exportPdf = argc > 1 && qstrcmp(argv[1], "--export-pdf") == 0;
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (exportPdf && argc != 4) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // The export shows no window: the toolkit draws off screen, with or without a display. Its
+    // standard error carries our message only, not the toolkit's notes.
+    if (exportPdf) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtFatalMsg) {
+                std::fputs(qPrintable(message + u'\n'), stderr);
+                std::abort();
+            }
+        });
+    }
     nv::html::prepareWebEngine();
     nv::Application app(argc, argv);
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
@@ -29,8 +68,19 @@ int main(int argc, char *argv[])
         nv::poster::userAppFolder()));
 
     if (!nv::poster::EditingComponentAvailable()) {
+        if (exportPdf) {
+            QTextStream(stderr) << QString::fromUtf16(nv::poster::kNoEditingComponent) << Qt::endl;
+            return 1;
+        }
         QMessageBox::critical(nullptr, nv::Application::title(), QString::fromUtf16(nv::poster::kNoEditingComponent));
         return 1;
+    }
+    if (exportPdf) {
+        QTextStream errors(stderr);
+        const QStringList args = QCoreApplication::arguments();
+        const int result = nv::poster::ExportPdfCommand(args.at(2), args.at(3), errors);
+        nv::poster::setAppPath(QString());
+        return result;
     }
 
     nv::poster::TfrmMain::Services services;
@@ -39,6 +89,9 @@ int main(int argc, char *argv[])
     services.ShowAbout = &nv::poster::ShowAbout;
     services.EditChart = [](const QString &base, QWidget *parent) { return nv::poster::EditChart(base, parent); };
     services.EnviarPoster = &nv::poster::EnviarPoster;
+    services.ExportarPdf = [](const QString &html, bool landscape, const QString &posterFile) {
+        nv::poster::ExportPosterToPdfDialog(QApplication::activeWindow(), html, landscape, posterFile);
+    };
     QWidget *printingNotice = nullptr;
     services.PrintPoster = [&printingNotice](const QString &html, int height, int width, bool landscape) {
         nv::poster::PrintPoster(html, height, width, !landscape, printingNotice);

@@ -393,6 +393,12 @@ void TfrmMain::buildToolbar(QWidget *bar)
     Guardar1 = popGuardar->addAction(QStringLiteral("Guardar"));
     Cuardarcomo1 = popGuardar->addAction(QStringLiteral("Guardar como..."));
     btnGuardar->setDropDownMenu(popGuardar);
+    btnImprimir->setFixedWidth(42);
+    popImprimir = new QMenu(this);
+    popImprimir->setObjectName(QStringLiteral("popImprimir"));
+    Imprimir1 = popImprimir->addAction(QStringLiteral("Imprimir..."));
+    ExportarPdf1 = popImprimir->addAction(QStringLiteral("Exportar a PDF..."));
+    btnImprimir->setDropDownMenu(popImprimir);
     for (TNVButton *b : {btnNuevo, btnAbrir, btnGuardar, btnImprimir, btnEnviar})
         layout->addWidget(b);
     layout->addStretch();
@@ -405,6 +411,8 @@ void TfrmMain::buildToolbar(QWidget *bar)
     connect(Guardar1, &QAction::triggered, this, &TfrmMain::Guardar1Click);
     connect(Cuardarcomo1, &QAction::triggered, this, [this] { SaveAsDialog(); });
     connect(btnImprimir, &TNVButton::clicked, this, &TfrmMain::btnImprimirClick);
+    connect(Imprimir1, &QAction::triggered, this, &TfrmMain::btnImprimirClick);
+    connect(ExportarPdf1, &QAction::triggered, this, &TfrmMain::ExportarPdfClick);
     connect(btnEnviar, &TNVButton::clicked, this, &TfrmMain::btnEnviarClick);
     connect(btnAcerca, &TNVButton::clicked, this, &TfrmMain::btnAcercaClick);
 }
@@ -808,6 +816,13 @@ void TfrmMain::btnImprimirClick()
         return;
     const bool vertical = Poster->Settings.Formato() == 0;
     m_services.PrintPoster(editor->GetDocumentHtml(), vertical ? 1140 : 810, vertical ? 810 : 1140, !vertical);
+}
+
+void TfrmMain::ExportarPdfClick()
+{
+    if (!Poster || !m_services.ExportarPdf)
+        return;
+    m_services.ExportarPdf(editor->GetDocumentHtml(), !Poster->Settings.isVertical(), Poster->FileName());
 }
 
 void TfrmMain::btnAcercaClick()

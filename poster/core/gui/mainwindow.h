@@ -50,6 +50,8 @@ public:
         // The page's height and width in logical pixels (1140 x 810 for a vertical poster).
         std::function<void(const QString &html, int height, int width, bool landscape)> PrintPoster;
         std::function<void(QWidget *parent)> EnviarPoster;
+        // "Exportar a PDF...": the document, whether the poster is horizontal, its file's name.
+        std::function<void(const QString &html, bool landscape, const QString &posterFile)> ExportarPdf;
         // The chart assistant on a base path: the same path when accepted, empty when cancelled.
         std::function<QString(const QString &base, QWidget *parent)> EditChart;
     };
@@ -64,8 +66,8 @@ public:
 
     // Toolbar.
     TNVButton *btnNuevo, *btnAbrir, *btnGuardar, *btnImprimir, *btnEnviar, *btnAcerca, *NVButton7;
-    QMenu *popGuardar;
-    QAction *Guardar1, *Cuardarcomo1;
+    QMenu *popGuardar, *popImprimir;
+    QAction *Guardar1, *Cuardarcomo1, *Imprimir1, *ExportarPdf1;
     // Tool column.
     QWidget *pnlIzquierda;
     TNVButton *btnImagen, *btnGrafico, *btnTabla, *NVButton1, *NVButton2, *ToolButtonNumbering,
@@ -92,6 +94,7 @@ public:
     bool SaveAsDialog(); // false when cancelled
     void btnEnviarClick();
     void btnImprimirClick();
+    void ExportarPdfClick();
     void btnAcercaClick();
     // Opens a container into the editor; the current poster stays when it cannot be read.
     void openPoster(const QString &file);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextStream;
+class QWidget;
+
+namespace nv::poster {
+
+// The poster as a one-page vector PDF on an A4 sheet in its orientation (text stays text,
+// pictures keep their resolution), stretched over the whole sheet as printing stretches it over
+// the paper. Raises an error when the engine cannot lay the poster out.
+QByteArray PosterPdf(const QString &html, bool landscape);
+
+// "Muralis --export-pdf POSTER OUT": writes OUT from the poster file and answers the exit code,
+// 0 or, on any failure, 1 with the reason in Spanish on `errors` and nothing written. The poster
+// file is only read; its charts' pictures go where opening it in the editor puts them.
+int ExportPdfCommand(const QString &poster, const QString &out, QTextStream &errors);
+
+// "Exportar a PDF...": asks where, then writes the PDF; failures go to the error box.
+void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscape, const QString &posterName);
+
+} // namespace nv::poster
