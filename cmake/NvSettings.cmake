@@ -22,9 +22,10 @@ endif()
 if(NV_HARDENING AND NOT NV_SANITIZE AND NOT NV_BUILD_FUZZ)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   target_compile_options(nv_settings INTERFACE
-    -fstack-protector-strong -Wformat -Werror=format-security -fPIE)
-  # Fortification needs the optimiser: not in a Debug build.
-  target_compile_definitions(nv_settings INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    -fstack-protector-strong -fstack-clash-protection -fcf-protection -Wformat -Werror=format-security)
+  # Fortification needs the optimiser: only in the optimised build types.
+  target_compile_definitions(nv_settings INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   target_link_options(nv_settings INTERFACE -pie -Wl,-z,relro -Wl,-z,now)
 endif()
 target_compile_definitions(nv_settings INTERFACE

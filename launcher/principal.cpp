@@ -83,11 +83,14 @@ bool InstallIndeoCodec(const QString &codecFolder)
     const QString drivers = QStringLiteral("drivers32");
     if (!system.readString(drivers, QStringLiteral("VIDC.IV50"), QString()).isEmpty())
         return false;
-    system.writeString(drivers, QStringLiteral("VIDC.IV50"), QStringLiteral("ir50_32.dll"));
-    // A new user's Windows folder has no system folder yet.
+    // A new user's Windows folder has no system folder yet. The entry follows the copy, so that
+    // a copy that failed is tried again at the next start.
     paths::makeDirectories(paths::systemDirectory());
-    paths::copyFile(codecFolder + QStringLiteral("ir50_32.dll"), DirectorioSistemaBarra() + QStringLiteral("ir50_32.dll"),
-                    true);
+    const QString installed = DirectorioSistemaBarra() + QStringLiteral("ir50_32.dll");
+    paths::copyFile(codecFolder + QStringLiteral("ir50_32.dll"), installed, true);
+    if (!paths::fileExists(installed))
+        return false;
+    system.writeString(drivers, QStringLiteral("VIDC.IV50"), QStringLiteral("ir50_32.dll"));
     return true;
 }
 
@@ -198,7 +201,7 @@ void Tprincipal::prepareIntro()
         const QString file = AppFolder + intro;
         const QString native = paths::resolve(file);
         if (!QFileInfo(native).isFile())
-            throw Error(QStringLiteral(u"No se puede abrir el archivo %1").arg(file));
+            throw Error(QStringLiteral(u"No se puede abrir el archivo %1").arg(displayPath(file)));
         if (intro.contains(QStringLiteral(".AVI"))) {
             VideoIntro = true;
             media = new QMediaPlayer(this);
@@ -248,7 +251,7 @@ void Tprincipal::prepareIntro()
             VideoIntro = false;
             QPixmap picture(native);
             if (picture.isNull())
-                throw Error(QStringLiteral(u"No se puede abrir el archivo %1").arg(file));
+                throw Error(QStringLiteral(u"No se puede abrir el archivo %1").arg(displayPath(file)));
             fondo->setBackground(picture);
             m_panelSize = picture.size();
         }

@@ -58,7 +58,10 @@ int mkdir_proxy(const char *path, mode_t mode)
 {
     using Mkdir = int (*)(const char *, mode_t);
     static const Mkdir next = reinterpret_cast<Mkdir>(dlsym(RTLD_NEXT, "mkdir"));
-    if (path && !g_localesBesideUs.empty() && g_localesBesideUs == path) {
+    std::string asked = path ? path : "";
+    while (asked.size() > 1 && asked.back() == '/')
+        asked.pop_back();
+    if (!g_localesBesideUs.empty() && g_localesBesideUs == asked) {
         errno = EROFS;
         return -1;
     }

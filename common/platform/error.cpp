@@ -14,31 +14,32 @@ struct SystemError
 {
     int number;
     const char16_t *text;
+    const char *english; // the C library's (and Qt's) own text, whatever the locale
 };
 
 constexpr SystemError kSystemErrors[] = {
-    {EPERM, u"operación no permitida"},
-    {ENOENT, u"no existe el archivo o la carpeta"},
-    {EIO, u"error de entrada/salida"},
-    {EACCES, u"permiso denegado"},
-    {EEXIST, u"el archivo ya existe"},
-    {ENOTDIR, u"no es una carpeta"},
-    {EISDIR, u"es una carpeta"},
-    {EINVAL, u"argumento no válido"},
-    {ENFILE, u"demasiados archivos abiertos en el sistema"},
-    {EMFILE, u"demasiados archivos abiertos"},
-    {EFBIG, u"el archivo es demasiado grande"},
-    {ENOSPC, u"no queda espacio en el disco"},
-    {EROFS, u"el disco es de solo lectura"},
-    {ENAMETOOLONG, u"el nombre del archivo es demasiado largo"},
-    {EXDEV, u"enlace entre dispositivos no válido"},
-    {ENOMEM, u"no hay memoria suficiente"},
-    {EBUSY, u"el dispositivo o el recurso está ocupado"},
-    {EDQUOT, u"se ha superado la cuota de disco"},
-    {ELOOP, u"demasiados niveles de enlaces simbólicos"},
-    {ENOTEMPTY, u"la carpeta no está vacía"},
-    {ETXTBSY, u"el archivo está en uso"},
-    {ENXIO, u"no existe el dispositivo o la dirección"},
+    {EPERM, u"operación no permitida", "Operation not permitted"},
+    {ENOENT, u"no existe el archivo o la carpeta", "No such file or directory"},
+    {EIO, u"error de entrada/salida", "Input/output error"},
+    {EACCES, u"permiso denegado", "Permission denied"},
+    {EEXIST, u"el archivo ya existe", "File exists"},
+    {ENOTDIR, u"no es una carpeta", "Not a directory"},
+    {EISDIR, u"es una carpeta", "Is a directory"},
+    {EINVAL, u"argumento no válido", "Invalid argument"},
+    {ENFILE, u"demasiados archivos abiertos en el sistema", "Too many open files in system"},
+    {EMFILE, u"demasiados archivos abiertos", "Too many open files"},
+    {EFBIG, u"el archivo es demasiado grande", "File too large"},
+    {ENOSPC, u"no queda espacio en el disco", "No space left on device"},
+    {EROFS, u"el disco es de solo lectura", "Read-only file system"},
+    {ENAMETOOLONG, u"el nombre del archivo es demasiado largo", "File name too long"},
+    {EXDEV, u"enlace entre dispositivos no válido", "Invalid cross-device link"},
+    {ENOMEM, u"no hay memoria suficiente", "Cannot allocate memory"},
+    {EBUSY, u"el dispositivo o el recurso está ocupado", "Device or resource busy"},
+    {EDQUOT, u"se ha superado la cuota de disco", "Disk quota exceeded"},
+    {ELOOP, u"demasiados niveles de enlaces simbólicos", "Too many levels of symbolic links"},
+    {ENOTEMPTY, u"la carpeta no está vacía", "Directory not empty"},
+    {ETXTBSY, u"el archivo está en uso", "Text file busy"},
+    {ENXIO, u"no existe el dispositivo o la dirección", "No such device or address"},
 };
 
 } // namespace
@@ -53,9 +54,10 @@ QString systemErrorText(int errnum)
 
 QString spanishErrorText(const QString &text)
 {
-    // strerror's texts; where the C library speaks Spanish already, nothing matches.
+    // The English texts, and strerror's in the locale the program runs in.
     for (const SystemError &e : kSystemErrors)
-        if (text.compare(QString::fromLocal8Bit(::strerror(e.number)), Qt::CaseInsensitive) == 0)
+        if (text.compare(QLatin1String(e.english), Qt::CaseInsensitive) == 0 ||
+            text.compare(QString::fromLocal8Bit(::strerror(e.number)), Qt::CaseInsensitive) == 0)
             return QString::fromUtf16(e.text);
     return text;
 }

@@ -234,7 +234,7 @@ void TMuralisFile::SaveAs(const QString &path)
 {
     Close();
     if (!m_fileName.isEmpty() && !paths::copyFile(m_fileName, path, false))
-        throw Error(QStringLiteral(u"No se puede guardar el póster como %1").arg(path));
+        throw Error(QStringLiteral(u"No se puede guardar el póster como %1").arg(displayPath(path)));
     if (m_fileName.isEmpty()) {
         Save();
         return;
@@ -244,6 +244,8 @@ void TMuralisFile::SaveAs(const QString &path)
     try {
         Save();
     } catch (const Error &) {
+        // Not a saved poster: the copy of the old one goes again.
+        QFile::remove(paths::resolve(path));
         m_fileName = previous;
         throw;
     }

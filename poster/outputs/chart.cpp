@@ -746,16 +746,16 @@ void saveChartFile(const ChartData &chart, const QString &file)
 {
     QSaveFile out(paths::resolve(file));
     if (!out.open(QIODevice::WriteOnly) || out.write(chartToText(chart)) < 0 || !out.commit())
-        throw Error(QStringLiteral(u"No se puede escribir el archivo de gráfico %1: %2").arg(file, spanishErrorText(out.errorString())));
+        throw Error(QStringLiteral(u"No se puede escribir el archivo de gráfico %1: %2").arg(displayPath(file), spanishErrorText(out.errorString())));
 }
 
 ChartData loadChartFile(const QString &file)
 {
     QFile in(paths::resolve(file));
     if (!in.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral(u"No se puede abrir el archivo de gráfico %1: %2").arg(file, spanishErrorText(in.errorString())));
+        throw Error(QStringLiteral(u"No se puede abrir el archivo de gráfico %1: %2").arg(displayPath(file), spanishErrorText(in.errorString())));
     if (in.size() > kMaxFileSize)
-        throw Error(QStringLiteral(u"El archivo de gráfico %1 no se puede leer: es demasiado grande").arg(file));
+        throw Error(QStringLiteral(u"El archivo de gráfico %1 no se puede leer: es demasiado grande").arg(displayPath(file)));
     return chartFromText(in.readAll(), file);
 }
 
@@ -809,13 +809,13 @@ void savePng(const QImage &image, const QString &file)
 {
     QSaveFile out(paths::resolve(file));
     if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, spanishErrorText(out.errorString())));
+        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(displayPath(file), spanishErrorText(out.errorString())));
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     PngSink sink{&out};
     if (pixels.isNull() || !encodePng(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), alpha, &sink) ||
         !out.commit())
-        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(file, spanishErrorText(out.errorString())));
+        throw Error(QStringLiteral(u"No se puede escribir la imagen %1: %2").arg(displayPath(file), spanishErrorText(out.errorString())));
 }
 
 QImage renderChart(const ChartData &chart, QSize size, int scale)

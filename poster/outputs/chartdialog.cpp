@@ -719,7 +719,7 @@ void TdlgGrafico::suiButton2Click()
     QImageReader reader(paths::resolve(file));
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        showError(QStringLiteral("No se puede cargar la imagen %1: %2").arg(file, spanishErrorText(reader.errorString())));
+        showError(QStringLiteral("No se puede cargar la imagen %1: %2").arg(displayPath(file), spanishErrorText(reader.errorString())));
         return;
     }
     grafico->edit([&](ChartData &d) {

@@ -47,6 +47,15 @@ void replaceReference(QString &html, const QString &reference, const QString &ba
     }
 }
 
+// "http://...", "data:image/png;base64,...", "about:blank": not a file of this machine. A drive
+// letter ("C:\\...") and "file:" are.
+bool hasOtherScheme(const QString &reference)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
+    const QRegularExpressionMatch m = scheme.match(reference);
+    return m.hasMatch() && m.captured(1).compare(QStringLiteral("file"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 QString referencedFile(const QString &reference)
@@ -88,7 +97,7 @@ PackagePlan planPackage(const QString &html, const QStringList &references, cons
         if (paths::fileExists(file))
             plan.files.append(file);
         else if (const QString bare = paths::extractFileName(file);
-                 !bare.isEmpty() && (fileUrl || !reference.contains(QStringLiteral("//"))) &&
+                 !bare.isEmpty() && (fileUrl || !hasOtherScheme(reference)) &&
                  !plan.missing.contains(bare, Qt::CaseInsensitive))
             plan.missing.append(bare);
     }

@@ -413,17 +413,23 @@ void TdlgEnvioPoster::btnCompilarClick()
         if (!editor->waitUntilLoaded())
             return; // the editing component has said why
         QStringList references = editor->ImageSources();
+        // The background too, found or not: a missing one is named like any missing picture.
         const QString background = editor->GetBodyBackground();
-        if (!background.isEmpty() && paths::fileExists(referencedFile(background)))
+        if (!background.isEmpty())
             references.append(background);
         const PackagePlan plan = planPackage(editor->GetDocumentHtml(), references, poster.Settings.CssPath(),
                                              AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
-        // A print shop cannot print a picture it never got: the user decides, knowing which.
-        if (!plan.missing.isEmpty() &&
-            !askYesNo(QStringLiteral(u"No se encuentran estas imágenes del póster:\n\n%1\n\nEl póster se "
-                                     u"compilará sin ellas. ¿Desea continuar?")
-                          .arg(plan.missing.join(u'\n'))))
-            return;
+        // A print shop cannot print a picture it never got: the user decides, knowing which
+        // (with the ordinary pointer while asked).
+        if (!plan.missing.isEmpty()) {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            const bool goOn = askYesNo(QStringLiteral(u"No se encuentran estas imágenes del póster:\n\n%1\n\nEl "
+                                                      u"póster se compilará sin ellas. ¿Desea continuar?")
+                                           .arg(plan.missing.join(u'\n')));
+            QApplication::restoreOverrideCursor();
+            if (!goOn)
+                return;
+        }
         poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
         poster.Close();
         m_missing = plan.missing;

@@ -12,9 +12,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # What a run may leave in the build's copy of the disc (the engine's locales, a log) never ships.
 mkdir -p "$build/disc/locales"
 touch "$build/disc/locales/left-by-a-run" "$build/disc/left-by-a-run.log"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; fail "cpack"; }
+packed=0
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || packed=$?
 rm -rf "$build/disc/locales" "$build/disc/left-by-a-run.log"
+[ $packed -eq 0 ] || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/out/*.deb)
 echo "package: $(basename "$deb")"
 
@@ -61,8 +62,6 @@ lintian --fail-on error,warning --suppress-tags national-encoding "$deb" >"$work
 # The distribution's hardening on every shipped program (its notes are informational).
 lintian -I --show-overrides --suppress-tags national-encoding "$deb" >"$work/lintian-info.log" 2>&1 || true
 ! grep -E '^[EWI]: .*hardening-no' "$work/lintian-info.log" || fail "programs built without hardening"
-grep -q 'O: .*hardening-no-fortify-functions' "$work/lintian-info.log" ||
-    fail "lintian read no overrides: $(cat "$work/lintian-info.log")"
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"

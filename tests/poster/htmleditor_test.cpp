@@ -314,6 +314,13 @@ TEST(HtmlEditor, ASolidBackgroundColourShowsOverTheStyleSheetsOwn)
     EXPECT_EQ(ed.editor.GetBackgroundColor(), QColor(200, 16, 32));
     // The attribute stays for readers of the format that know only it.
     EXPECT_TRUE(ed.editor.GetDocumentHtml().contains(QStringLiteral("bgcolor=\"#c81020\""))) << qPrintable(ed.editor.GetDocumentHtml());
+
+    // A poster from elsewhere that keeps its colour in the attribute alone shows it too, unchanged.
+    ed.load(QStringLiteral("<!DOCTYPE html><html><head><style>body { background-color: #eef2fa; }</style></head>"
+                           "<body bgcolor=\"#102030\"><p>dos</p></body></html>"));
+    EXPECT_EQ(ed.page(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
+              QStringLiteral("rgb(16, 32, 48)"));
+    EXPECT_FALSE(ed.editor.IsDirty());
 }
 
 TEST(HtmlEditor, AResizeIsOneUndoStep)

@@ -5,6 +5,7 @@
 #include "poster/core/globals.h"
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/mainwindow.h"
+#include "poster/core/gui/recoverysession.h"
 #include "poster/core/gui/thumblist.h"
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
@@ -15,6 +16,7 @@
 #include "tests/support/rawzip.h"
 
 #include <QAction>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,9 +89,12 @@ struct Editor
     QColor colorAnswer;
     QStringList chartBases;
     std::function<int(TdlgGrafico &)> chartRun = [](TdlgGrafico &) { return int(QDialog::Rejected); };
+    QStringList recoveryQuestions;
+    bool recover = false; // the answer to "¿Desea recuperarlo?"
     std::unique_ptr<TfrmMain> window;
 
-    explicit Editor(Installation &inst, QStringList arguments = {})
+    explicit Editor(Installation &inst, QStringList arguments = {}, bool recoverAnswer = false)
+        : recover(recoverAnswer)
     {
         TfrmMain::Services s;
         s.Mensaje = [this](const QString &text, bool) {
@@ -117,11 +122,17 @@ struct Editor
             return EditChart(base, parent, chartRun);
         };
         s.PrintPoster = [this](const QString &, int w, int h, bool landscape) { prints << std::tuple{w, h, landscape}; };
+        s.PreguntarRecuperar = [this](const QString &name) {
+            recoveryQuestions << name;
+            return recover;
+        };
         window = std::make_unique<TfrmMain>(s, arguments);
         window->resize(1000, 700);
         window->show();
         EXPECT_TRUE(nv::test::waitUntil([&] { return window->initialized(); }, 20000));
     }
+    // A window that goes without being closed leaves no recovery copy for the next test.
+    ~Editor() { window->recoverySession()->saved(); }
     QString page(const QString &script) { return pageValue(script).toString(); }
     void type(const QString &text)
     {
@@ -198,7 +209,9 @@ TEST(EditorWindow, StartsOnTheReadOnlyStartPage)
 TEST(EditorWindow, TheFirstFrameShowsTheStartState)
 {
     Installation inst;
-    TfrmMain w({});
+    TfrmMain::Services services;
+    services.PreguntarRecuperar = [](const QString &) { return false; };
+    TfrmMain w(services);
     w.resize(1000, 700);
     w.show();
     // Before the start page has loaded: nothing to edit, save or send.
@@ -799,4 +812,53 @@ TEST(EditorWindow, EveryReloadLeavesACaretToInsertAt)
         w.mnuInsertarImagenClick();
         EXPECT_EQ(ed.page(QStringLiteral("String(document.images.length)")).toInt(), before + 1) << r.name;
     }
+}
+
+TEST(EditorWindow, ACrashedEditorsPosterIsRecoveredAndSavedToItsOwnFile)
+{
+    Installation inst;
+    TempTree data;
+    nv::test::ScopedEnv home("XDG_DATA_HOME", data.path());
+    const QString file = inst.path(QStringLiteral("p.muf"));
+    {
+        TMuralisFile p;
+        p.LoadFromTemplate(inst.path(QStringLiteral("TEMAS/VERTICAL/Azul/Azul.mut")), file);
+        p.HtmlEditor = QStringLiteral("<html><body><p id='x'>Guardado</p></body></html>");
+        p.Save();
+    }
+    const QByteArray saved = inst.tree.read(QStringLiteral("p.muf"));
+
+    // An editor changes the poster; its copy is written, and it dies (its lock goes stale).
+    QString copyPath;
+    {
+        Editor ed(inst, {file});
+        ed.type(QStringLiteral("cambio sin guardar "));
+        ed.window->recoverySession()->writeNow();
+        copyPath = ed.window->recoverySession()->recovery().copyPath();
+        ASSERT_TRUE(QFile::exists(copyPath));
+        EXPECT_TRUE(copyPath.startsWith(data.path())); // below the user's data, not beside the poster
+        EXPECT_EQ(inst.tree.read(QStringLiteral("p.muf")), saved);
+        // A crash: the copy and its note stay (kept here from the test's own clean-up), and
+        // nobody holds its lock.
+        for (const char *ext : {".muf", ".ini"})
+            QFile::copy(copyPath.chopped(4) + QLatin1String(ext), copyPath.chopped(4) + QLatin1String(ext) + QStringLiteral(".crash"));
+    }
+    for (const char *ext : {".muf", ".ini"})
+        QFile::rename(copyPath.chopped(4) + QLatin1String(ext) + QStringLiteral(".crash"), copyPath.chopped(4) + QLatin1String(ext));
+    QFile::remove(copyPath.chopped(4) + QStringLiteral(".lock"));
+
+    // The next start asks, and "Recuperar" opens it changed and bound to its own file.
+    Editor next(inst, {}, true);
+    Editor ed(inst);
+    EXPECT_EQ(next.recoveryQuestions, QStringList(QStringLiteral("p.muf")));
+    EXPECT_TRUE(next.window->editor->IsDirty());
+    EXPECT_TRUE(next.page(QStringLiteral("document.body.textContent")).contains(QStringLiteral("cambio sin guardar")));
+    EXPECT_TRUE(next.window->windowTitle().endsWith(QStringLiteral("[p.muf]"))) << qPrintable(next.window->windowTitle());
+    EXPECT_EQ(ed.recoveryQuestions, QStringList()); // taken once, by one editor
+    next.window->Guardar1Click();
+    TMuralisFile reread;
+    reread.LoadFromFile(file);
+    EXPECT_TRUE(reread.HtmlEditor.contains(QStringLiteral("cambio sin guardar")));
+    EXPECT_FALSE(next.window->editor->IsDirty());
+    EXPECT_TRUE(QDir(data.path(QStringLiteral("Muralis/recuperacion"))).entryList({QStringLiteral("*.muf")}).isEmpty());
 }

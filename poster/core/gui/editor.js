@@ -119,7 +119,13 @@
         range.selectNode(el);
         window.getSelection().removeAllRanges();
         window.getSelection().addRange(range);
-        document.execCommand('insertHTML', false, after.outerHTML);
+        if (!document.execCommand('insertHTML', false, after.outerHTML)) {
+            // The editing command refused: the new size stays all the same, outside the undo.
+            for (const k of ['width', 'height']) el.setAttribute(k, after.getAttribute(k));
+            dirty = true;
+            selectElement(el);
+            return;
+        }
         const now = document.querySelector('[' + mark + ']');
         if (now) {
             quiet++;
@@ -469,6 +475,12 @@
     });
     document.addEventListener('DOMContentLoaded', function () {
         document.designMode = browse ? 'off' : 'on';
+        // A colour kept only as the format's attribute (posters from elsewhere) shows over the
+        // theme's own, as one chosen here does; the document is not changed by it.
+        if (body() && body().getAttribute('bgcolor') && !body().style.backgroundColor) {
+            body().style.backgroundColor = body().getAttribute('bgcolor');
+            observer.takeRecords(); // not a change of the user's
+        }
         // An editable document opens with the caret at its start, as a click there would leave it,
         // so insertions work before the user clicks into the text.
         if (!browse && body() && !caretInBody()) {

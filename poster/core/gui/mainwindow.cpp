@@ -8,6 +8,7 @@
 #include "common/widgets/nvbutton.h"
 #include "poster/core/globals.h"
 #include "poster/core/gui/htmleditor.h"
+#include "poster/core/gui/recoverysession.h"
 #include "poster/core/gui/thumblist.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/templates.h"
@@ -321,6 +322,17 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
             return QFileDialog::getOpenFileName(this, QString(), QString(),
                                                 QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
         };
+    if (!m_services.PreguntarRecuperar)
+        m_services.PreguntarRecuperar = [this](const QString &name) {
+            QMessageBox box(QMessageBox::Question, Application::title(),
+                            QStringLiteral(u"Muralis se cerró sin guardar el póster %1. ¿Desea recuperarlo?").arg(name),
+                            QMessageBox::NoButton, this);
+            QPushButton *recover = box.addButton(QStringLiteral("Recuperar"), QMessageBox::AcceptRole);
+            box.addButton(QStringLiteral("Descartar"), QMessageBox::RejectRole);
+            box.setDefaultButton(recover);
+            box.exec();
+            return box.clickedButton() == recover;
+        };
     if (!m_services.ColorDialog1)
         m_services.ColorDialog1 = [this](const QColor &initial) {
             QColorDialog d(initial, this);
@@ -366,6 +378,8 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
 
     connect(editor, &THtmlEditor::OnCreate, this, &TfrmMain::InitializeEditor);
     connect(editor, &THtmlEditor::OnDisplayChanged, this, &TfrmMain::UpdateControls);
+    m_recovery = new TRecoverySession(editor, [this] { return Poster.get(); }, this);
+    connect(editor, &THtmlEditor::OnDisplayChanged, m_recovery, &TRecoverySession::changed);
     connect(editor, &THtmlEditor::OnDblClick, this, &TfrmMain::editorDblClick);
     connect(editor, &THtmlEditor::OnMouseDown, this, &TfrmMain::editorMouseDown);
     UpdateControls(); // the start page's state from the first frame on
@@ -577,7 +591,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (Poster && editor->IsDirty()) {
         const int answer = m_services.Mensaje(
-            QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(Poster->FileName()) +
+            QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(posterFile()) +
                 u'?',
             true);
         // A save whose dialog is cancelled keeps the window too: closing would lose the changes.
@@ -589,6 +603,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     if (Poster)
         Poster->Close();
+    m_recovery->saved(); // a normal close keeps no recovery copy
     event->accept();
 }
 
@@ -646,6 +661,34 @@ void TfrmMain::InitializeEditor()
         // The window goes on without what the remaining steps provide.
     }
     UpdateControls();
+    if (Poster)
+        offerRecovery();
+}
+
+void TfrmMain::offerRecovery()
+{
+    const TRecoverySession::Recovered r =
+        m_recovery->offer(m_services.PreguntarRecuperar, AppPath() + QStringLiteral("Temp"));
+    if (r.workCopy.isEmpty())
+        return;
+    try {
+        openPoster(r.workCopy);
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+        return;
+    }
+    // Changed, and bound to its own file: "Guardar" writes there.
+    m_recoveredOriginal = r.original;
+    editor->markDirty();
+    setCaptionForPoster();
+    UpdateControls();
+}
+
+QString TfrmMain::posterFile() const
+{
+    if (!m_recoveredOriginal.isEmpty())
+        return m_recoveredOriginal;
+    return Poster ? Poster->FileName() : QString();
 }
 
 QString TfrmMain::renderedWorkFile() const
@@ -655,7 +698,7 @@ QString TfrmMain::renderedWorkFile() const
 
 void TfrmMain::setCaptionForPoster()
 {
-    setWindowTitle(Application::title() + QStringLiteral(" [") + paths::extractFileName(Poster->FileName()) + u']');
+    setWindowTitle(Application::title() + QStringLiteral(" [") + paths::extractFileName(posterFile()) + u']');
 }
 
 void TfrmMain::PrepareEditor()
@@ -688,8 +731,24 @@ void TfrmMain::StoreEditorHtml()
 
 bool TfrmMain::saveAsTheNameAsks()
 {
-    if (Poster->FileName().contains(u'~'))
+    if (posterFile().contains(u'~'))
         return SaveAsDialog();
+    if (!m_recoveredOriginal.isEmpty()) {
+        // The recovered poster, with everything its copy holds, goes back to its own file.
+        try {
+            StoreEditorHtml();
+            Poster->SaveAs(m_recoveredOriginal);
+        } catch (const Error &e) {
+            showErrorBox(e.message());
+            UpdateControls();
+            return false;
+        }
+        m_recoveredOriginal.clear();
+        editor->clearDirty();
+        m_recovery->saved();
+        setCaptionForPoster();
+        return true;
+    }
     // A failed save is reported here and answers false, so that whatever asked for it (closing,
     // a new poster, opening, sending) stops and the changes stay in the window.
     try {
@@ -701,6 +760,7 @@ bool TfrmMain::saveAsTheNameAsks()
         return false;
     }
     editor->clearDirty();
+    m_recovery->saved();
     return true;
 }
 
@@ -709,7 +769,7 @@ bool TfrmMain::QuerySave()
     if (!Poster || !editor->IsDirty())
         return true;
     const int answer = m_services.Mensaje(
-        QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(Poster->FileName()) + u'?',
+        QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(posterFile()) + u'?',
         true);
     if (answer == mrCancel)
         return false;
@@ -730,6 +790,8 @@ void TfrmMain::btnNuevoClick()
     if (Poster)
         Poster->Close();
     Poster = std::move(made);
+    m_recoveredOriginal.clear();
+    m_recovery->saved(); // the earlier poster's changes were saved or declined
     RenderTemplate(Poster->HtmlTemplate,
                    {Poster->Settings.CssPath(), Poster->Titulo, Poster->Autores, Poster->Settings.TemplatePath()},
                    renderedWorkFile());
@@ -753,10 +815,12 @@ void TfrmMain::openPoster(const QString &file)
     auto opened = std::make_unique<TMuralisFile>();
     opened->LoadFromFile(file);
     if (opened->FileName().isEmpty())
-        throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(file));
+        throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(displayPath(file)));
     if (Poster)
         Poster->Close();
     Poster = std::move(opened);
+    m_recoveredOriginal.clear();
+    m_recovery->saved(); // the earlier poster's changes were saved or declined
     // A poster from another installation (another user's folder, another machine).
     Poster->RelocateToInstallation(AppPath());
     Poster->ExtractFiles(QStringLiteral("*.tee"), AppPath() + QStringLiteral("usuario"));
@@ -789,7 +853,9 @@ bool TfrmMain::SaveAsDialog()
         UpdateControls();
         return false;
     }
+    m_recoveredOriginal.clear();
     editor->clearDirty();
+    m_recovery->saved();
     setCaptionForPoster();
     return true;
 }

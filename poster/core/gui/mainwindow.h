@@ -22,6 +22,7 @@ class TMuralisFile;
 class TThumbnailList;
 class TCollapsiblePanel;
 class TSideChannel;
+class TRecoverySession;
 
 // Answers of the editor's message box.
 enum MensajeResult { mrYes = 6, mrNo = 7, mrCancel = 2 };
@@ -50,6 +51,8 @@ public:
         // The page's height and width in logical pixels (1140 x 810 for a vertical poster).
         std::function<void(const QString &html, int height, int width, bool landscape)> PrintPoster;
         std::function<void(QWidget *parent)> EnviarPoster;
+        // "Muralis se cerró sin guardar el póster ...": whether the answer was "Recuperar".
+        std::function<bool(const QString &posterName)> PreguntarRecuperar;
         // "Exportar a PDF...": the document, whether the poster is horizontal, its file's name.
         std::function<void(const QString &html, bool landscape, const QString &posterFile)> ExportarPdf;
         // The chart assistant on a base path: the same path when accepted, empty when cancelled.
@@ -128,6 +131,9 @@ public:
     void pnlDerechoResize();
 
     bool initialized() const { return m_initialized; }
+    TRecoverySession *recoverySession() const { return m_recovery; }
+    // The poster's own file: where "Guardar" writes (a recovered poster is edited in a copy).
+    QString posterFile() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,12 +147,16 @@ private:
     // Saves as the path asks ("~": through the save-as dialog); false when that was cancelled.
     bool saveAsTheNameAsks();
     void setCaptionForPoster();
+    // Offers the copy a crashed editor left, and opens it when taken.
+    void offerRecovery();
     QString renderedWorkFile() const;
 
     Services m_services;
     QStringList m_arguments;
     bool m_initialized = false;
     QColor m_lastColor = Qt::white; // ColorDialog1 opens with the colour last chosen in it
+    TRecoverySession *m_recovery;
+    QString m_recoveredOriginal; // set while a recovered poster has not been saved to its file
 };
 
 // A panel of the side channel with a caption bar that pops it open or pushes it closed.
