@@ -244,8 +244,7 @@ void TMuralisFile::SaveAs(const QString &path)
     try {
         Save();
     } catch (const Error &) {
-        // Not a saved poster: the copy of the old one goes again.
-        QFile::remove(paths::resolve(path));
+        // What the copy put there is a whole poster (as last saved): it stays, the binding goes back.
         m_fileName = previous;
         throw;
     }

@@ -733,27 +733,20 @@ bool TfrmMain::saveAsTheNameAsks()
 {
     if (posterFile().contains(u'~'))
         return SaveAsDialog();
-    if (!m_recoveredOriginal.isEmpty()) {
-        // The recovered poster, with everything its copy holds, goes back to its own file.
-        try {
-            StoreEditorHtml();
-            Poster->SaveAs(m_recoveredOriginal);
-        } catch (const Error &e) {
-            showErrorBox(e.message());
-            UpdateControls();
-            return false;
-        }
-        m_recoveredOriginal.clear();
-        editor->clearDirty();
-        m_recovery->saved();
-        setCaptionForPoster();
-        return true;
-    }
+    // A recovered poster, with everything its copy holds, goes back to its own file.
+    return writePoster(m_recoveredOriginal);
+}
+
+bool TfrmMain::writePoster(const QString &path)
+{
     // A failed save is reported here and answers false, so that whatever asked for it (closing,
     // a new poster, opening, sending) stops and the changes stay in the window.
     try {
         StoreEditorHtml();
-        Poster->Save();
+        if (path.isEmpty())
+            Poster->Save();
+        else
+            Poster->SaveAs(path);
     } catch (const Error &e) {
         showErrorBox(e.message());
         UpdateControls();
@@ -761,6 +754,10 @@ bool TfrmMain::saveAsTheNameAsks()
     }
     editor->clearDirty();
     m_recovery->saved();
+    if (!path.isEmpty()) {
+        m_recoveredOriginal.clear();
+        setCaptionForPoster();
+    }
     return true;
 }
 
@@ -843,21 +840,7 @@ bool TfrmMain::SaveAsDialog()
     if (editor->BrowseMode() || !Poster)
         return false;
     const QString path = m_services.dlgGuardar();
-    if (path.isEmpty())
-        return false;
-    try {
-        StoreEditorHtml();
-        Poster->SaveAs(path);
-    } catch (const Error &e) {
-        showErrorBox(e.message());
-        UpdateControls();
-        return false;
-    }
-    m_recoveredOriginal.clear();
-    editor->clearDirty();
-    m_recovery->saved();
-    setCaptionForPoster();
-    return true;
+    return !path.isEmpty() && writePoster(path);
 }
 
 void TfrmMain::btnEnviarClick()

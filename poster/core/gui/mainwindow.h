@@ -146,6 +146,9 @@ private:
     void buildSideChannel();
     // Saves as the path asks ("~": through the save-as dialog); false when that was cancelled.
     bool saveAsTheNameAsks();
+    // Writes the poster to `path` (binding it there), or to its own file when empty; false, with
+    // the reason shown, when that failed.
+    bool writePoster(const QString &path);
     void setCaptionForPoster();
     // Offers the copy a crashed editor left, and opens it when taken.
     void offerRecovery();
