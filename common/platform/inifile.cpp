@@ -13,11 +13,6 @@
 namespace nv {
 namespace {
 
-QString fold(QByteArrayView bytes)
-{
-    return codepage::fromAnsi(bytes).toCaseFolded();
-}
-
 QByteArray unquote(QByteArray v)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -27,7 +22,12 @@ QByteArray unquote(QByteArray v)
 
 } // namespace
 
-IniDocument::IniDocument(const QByteArray &bytes)
+QString IniDocument::fold(QByteArrayView bytes) const
+{
+    return (m_utf8 ? QString::fromUtf8(bytes) : codepage::fromAnsi(bytes)).toCaseFolded();
+}
+
+IniDocument::IniDocument(const QByteArray &bytes, bool utf8) : m_utf8(utf8)
 {
     qsizetype start = 0;
     const qsizetype n = bytes.size();
@@ -251,12 +251,12 @@ IniDocument IniFile::load() const
     case Encoding::Ansi:
         return IniDocument(bytes);
     case Encoding::Utf8:
-        return IniDocument(bytes.mid(3));
+        return IniDocument(bytes.mid(3), true);
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
         QStringDecoder decode(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         const QString text = decode(bytes.mid(2));
-        return IniDocument(text.toUtf8());
+        return IniDocument(text.toUtf8(), true);
     }
     }
     return IniDocument(bytes);

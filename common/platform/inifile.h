@@ -19,7 +19,8 @@ class IniDocument
 {
 public:
     IniDocument() = default;
-    explicit IniDocument(const QByteArray &bytes);
+    // `utf8`: the bytes are UTF-8 (a file that was marked Unicode), else Windows-1252.
+    explicit IniDocument(const QByteArray &bytes, bool utf8 = false);
 
     QByteArray bytes() const;
 
@@ -56,11 +57,13 @@ private:
     };
 
     void index();
+    QString fold(QByteArrayView bytes) const; // a name as names are compared
     const Section *findSection(QByteArrayView name) const;
     void insertLine(qsizetype at, QByteArray text);
 
     std::vector<Line> m_lines;
     std::vector<Section> m_sections;
+    bool m_utf8 = false;
 };
 
 // A profile (INI) file read and written with the system's profile semantics (see IniDocument).

@@ -6,15 +6,12 @@
 #include "common/platform/workbook.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <QSocketNotifier>
 
@@ -323,27 +320,13 @@ bool ShellOpen(const QString &path)
     const QString file = paths::resolve(path);
     const QString command = associatedCommand(file);
     if (command.isEmpty()) {
-        // Nothing is associated as far as the query sees; xdg-open may still find a way (a
-        // browser), or tell by its exit code alone that there is none. It is started on its own
-        // (it may wait for the program it starts) and its verdict awaited for a moment, with the
-        // event loop running: a file nothing can open answers false instead of doing nothing.
-        QTemporaryDir dir;
-        const QString status = dir.path() + QStringLiteral("/estado");
-        if (!dir.isValid() || !startDetached(QStringLiteral("/bin/sh"),
-                                             {QStringLiteral("-c"), QStringLiteral("xdg-open \"$1\"; echo $? > \"$2\""),
-                                              QStringLiteral("sh"), file, status}))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo(status).size() && waited.elapsed() < 3000) {
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        QFile verdict(status);
-        if (!verdict.open(QIODevice::ReadOnly))
-            return true; // still at work: a program is under way
-        return verdict.readAll().trimmed() == "0";
+        // Nothing is associated with the file's type: xdg-open's last resort is a web browser.
+        // Without one it would fail in silence, so the caller hears false instead.
+        bool browser = !qEnvironmentVariableIsEmpty("BROWSER");
+        for (const char *name : {"x-www-browser", "www-browser", "firefox", "firefox-esr", "chromium",
+                                 "google-chrome", "epiphany", "konqueror", "falkon"})
+            browser = browser || !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+        return browser && startDetached(QStringLiteral("xdg-open"), {file});
     }
     auto program = resolveCommandLine(command);
     return program && startDetached(program->first, program->second << file);

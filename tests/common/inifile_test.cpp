@@ -256,7 +256,8 @@ TEST(IniFile, SeesChangesMadeByAnotherWriter)
 TEST(IniFile, UnicodeFilesWithAMarkAreReadAndKeepTheirEncoding)
 {
     // As Notepad saves them: "Unicode" (UTF-16LE), "Unicode big endian" and "UTF-8", each marked.
-    const QString text = QStringLiteral(u"; libro\r\n[QTR]\r\nDIR=C:\\Libros\\Atlas ñ Ω\\\r\n[OTRA]\r\nX=1\r\n");
+    const QString text =
+        QStringLiteral(u"; libro\r\n[QTR]\r\nDIR=C:\\Libros\\Atlas ñ Ω\\\r\n[OTRA]\r\nX=1\r\n[Año]\r\nÑandú=sí\r\n");
     const struct
     {
         const char *name;
@@ -274,7 +275,10 @@ TEST(IniFile, UnicodeFilesWithAMarkAreReadAndKeepTheirEncoding)
         EXPECT_EQ(ini.readString(QStringLiteral("qtr"), QStringLiteral("dir"), QString()),
                   QStringLiteral(u"C:\\Libros\\Atlas ñ Ω\\"))
             << c.name;
-        EXPECT_EQ(ini.readSections(), QStringList({QStringLiteral("QTR"), QStringLiteral("OTRA")})) << c.name;
+        EXPECT_EQ(ini.readSections(), QStringList({QStringLiteral("QTR"), QStringLiteral("OTRA"), QStringLiteral(u"Año")}))
+            << c.name;
+        // Names beyond ASCII match without regard to case, as in Windows-1252 files.
+        EXPECT_EQ(ini.readString(QStringLiteral(u"AÑO"), QStringLiteral(u"ñandú"), QString()), QStringLiteral(u"sí")) << c.name;
         // A write changes its line and keeps the rest, the encoding and the mark.
         ini.writeString(QStringLiteral("OTRA"), QStringLiteral("X"), QStringLiteral(u"dos €"));
         EXPECT_EQ(tree.read(QStringLiteral("NORVALE.INI")),
