@@ -117,6 +117,15 @@ struct Dialog
     }
 };
 
+// Sends the message to the server and waits for the end; whether it went.
+bool sendAndWait(SmtpSend &send)
+{
+    std::optional<bool> ok;
+    QObject::connect(&send, &SmtpSend::finished, &send, [&](bool result, const QString &) { ok = result; });
+    send.start();
+    return nv::test::waitUntil([&] { return ok.has_value(); }, 30000) && *ok;
+}
+
 QString impossible()
 {
     return QStringLiteral("Error: Imposible enviar");
@@ -657,11 +666,7 @@ TEST(SendMail, BodyLinesTheProtocolTreatsSpeciallyArriveIntact)
     m.attachmentFile = mail.write(QStringLiteral("adjunto.zip"), QByteArray("PK\x03\x04\r\n.\r\n", 9));
     m.attachmentName = QStringLiteral("MUF_ENVIO.ZIP");
     SmtpSend send(*parseMailServer(server.address()), m, 5000);
-    std::optional<bool> ok;
-    QObject::connect(&send, &SmtpSend::finished, &send, [&](bool result, const QString &) { ok = result; });
-    send.start();
-    ASSERT_TRUE(nv::test::waitUntil([&] { return ok.has_value(); }, 30000));
-    ASSERT_TRUE(*ok);
+    ASSERT_TRUE(sendAndWait(send));
     ASSERT_TRUE(server.waitForMessages(1));
     const SmtpServer::Message got = server.message(1);
     ASSERT_EQ(got.parts.size(), 2);
@@ -686,11 +691,7 @@ TEST(SendMail, TheProgressKnowsTheWholeSize)
     m.attachmentFile = mail.write(QStringLiteral("adjunto.zip"), attachment);
     m.attachmentName = QStringLiteral("MUF_ENVIO.ZIP");
     SmtpSend send(*parseMailServer(server.address()), m, 5000);
-    std::optional<bool> ok;
-    QObject::connect(&send, &SmtpSend::finished, &send, [&](bool result, const QString &) { ok = result; });
-    send.start();
-    ASSERT_TRUE(nv::test::waitUntil([&] { return ok.has_value(); }, 30000));
-    ASSERT_TRUE(*ok);
+    ASSERT_TRUE(sendAndWait(send));
     // The bar is sent * 100 / total: it must move through the send and end near 100 %.
     ASSERT_GT(send.totalBytes(), attachment.size());
     EXPECT_LE(send.sentBytes(), send.totalBytes());

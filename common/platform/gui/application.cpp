@@ -3,7 +3,6 @@
 #include "common/platform/error.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -50,11 +49,7 @@ public:
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The forms were laid out for the fonts of their platform; this desktop's default sans (DejaVu)
-    // runs wider and cuts their captions. Arial has its metric twin in the fonts the system
-    // aliases; Tahoma's twin ships with the Windows layer's fonts, which fontconfig does not list.
-    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive))
-        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
+    // runs wider and cuts their captions. Arial has its metric twin in the fonts the system aliases.
     QFont designedFont(QStringLiteral("Arial"));
     designedFont.setPixelSize(11);
     setFont(designedFont);

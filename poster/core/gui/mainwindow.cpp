@@ -9,6 +9,7 @@
 #include "poster/core/globals.h"
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/recoverysession.h"
+#include "poster/core/gui/startup.h"
 #include "poster/core/gui/thumblist.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/templates.h"
@@ -295,6 +296,7 @@ void TSideChannel::resizeEvent(QResizeEvent *event)
 TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
     : QMainWindow(parent), editor(new THtmlEditor), m_services(std::move(services)), m_arguments(std::move(arguments))
 {
+    ProvideDesignedFonts();
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(130, 50);
     resize(802, 628);

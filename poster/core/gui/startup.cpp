@@ -10,6 +10,7 @@
 #include "poster/core/globals.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -293,6 +294,17 @@ bool EditingComponentAvailable()
         return QFileInfo(helper).isExecutable();
     return QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess"))
         .isExecutable();
+}
+
+void ProvideDesignedFonts()
+{
+    static const bool done = [] {
+        if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"), Qt::CaseInsensitive))
+            for (const char *file : {"tahoma.ttf", "tahomabd.ttf"})
+                QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace nv::poster

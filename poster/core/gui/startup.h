@@ -97,6 +97,10 @@ public:
 
 // Whether the web engine the editing area needs can start here.
 bool EditingComponentAvailable();
+
+// The editor's forms name Tahoma; where the system lacks it, its metric twin from the Windows
+// layer's fonts (which fontconfig does not list) is registered. Once per run.
+void ProvideDesignedFonts();
 inline constexpr char16_t kNoEditingComponent[] =
     u"Su sistema no tiene los componentes de edición HTML instalados. Por favor, reinstale Muralis. "
     u"Si sigue saliendo este mensaje,ejecute Internet Explorer, Elija del menú \"Herramientas\" | "
