@@ -861,4 +861,6 @@ TEST(EditorWindow, ACrashedEditorsPosterIsRecoveredAndSavedToItsOwnFile)
     EXPECT_TRUE(reread.HtmlEditor.contains(QStringLiteral("cambio sin guardar")));
     EXPECT_FALSE(next.window->editor->IsDirty());
     EXPECT_TRUE(QDir(data.path(QStringLiteral("Muralis/recuperacion"))).entryList({QStringLiteral("*.muf")}).isEmpty());
+    // Nor is the work copy it was edited in left behind.
+    EXPECT_TRUE(QDir(inst.path(QStringLiteral("Temp"))).entryList({QStringLiteral("recuperado-*")}).isEmpty());
 }

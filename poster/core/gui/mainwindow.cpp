@@ -606,6 +606,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (Poster)
         Poster->Close();
     m_recovery->saved(); // a normal close keeps no recovery copy
+    dropRecoveredWorkCopy();
     event->accept();
 }
 
@@ -743,6 +744,7 @@ bool TfrmMain::writePoster(const QString &path)
 {
     // A failed save is reported here and answers false, so that whatever asked for it (closing,
     // a new poster, opening, sending) stops and the changes stay in the window.
+    const QString before = Poster->FileName();
     try {
         StoreEditorHtml();
         if (path.isEmpty())
@@ -757,10 +759,20 @@ bool TfrmMain::writePoster(const QString &path)
     editor->clearDirty();
     m_recovery->saved();
     if (!path.isEmpty()) {
+        // A recovered poster was edited in a work copy of its own; it is back in its file now.
+        if (!m_recoveredOriginal.isEmpty())
+            paths::deleteFile(before);
         m_recoveredOriginal.clear();
         setCaptionForPoster();
     }
     return true;
+}
+
+void TfrmMain::dropRecoveredWorkCopy()
+{
+    if (!m_recoveredOriginal.isEmpty() && Poster)
+        paths::deleteFile(Poster->FileName());
+    m_recoveredOriginal.clear();
 }
 
 bool TfrmMain::QuerySave()
@@ -788,8 +800,8 @@ void TfrmMain::btnNuevoClick()
         return;
     if (Poster)
         Poster->Close();
+    dropRecoveredWorkCopy();
     Poster = std::move(made);
-    m_recoveredOriginal.clear();
     m_recovery->saved(); // the earlier poster's changes were saved or declined
     RenderTemplate(Poster->HtmlTemplate,
                    {Poster->Settings.CssPath(), Poster->Titulo, Poster->Autores, Poster->Settings.TemplatePath()},
@@ -817,8 +829,8 @@ void TfrmMain::openPoster(const QString &file)
         throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(displayPath(file)));
     if (Poster)
         Poster->Close();
+    dropRecoveredWorkCopy();
     Poster = std::move(opened);
-    m_recoveredOriginal.clear();
     m_recovery->saved(); // the earlier poster's changes were saved or declined
     // A poster from another installation (another user's folder, another machine).
     Poster->RelocateToInstallation(AppPath());

@@ -152,6 +152,8 @@ private:
     void setCaptionForPoster();
     // Offers the copy a crashed editor left, and opens it when taken.
     void offerRecovery();
+    // A recovered poster's work copy goes when the poster is closed or replaced unsaved.
+    void dropRecoveredWorkCopy();
     QString renderedWorkFile() const;
 
     Services m_services;
