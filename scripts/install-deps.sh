@@ -19,6 +19,7 @@ APT_PACKAGES=(
   libx11-dev libxrandr-dev e2fsprogs xdg-utils
   dpkg-dev desktop-file-utils appstream libglib2.0-bin shared-mime-info lintian
   fonts-liberation2 fonts-dejavu-core fonts-wine
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus hunspell-es openssl
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.
 command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(nodejs npm)

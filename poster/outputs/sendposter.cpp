@@ -7,12 +7,14 @@
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
+#include "poster/outputs/mailpassword.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,7 +114,7 @@ public:
     {
         m_dialog.m_busy = true;
         for (QWidget *w : std::initializer_list<QWidget *>{dialog.btnCompilar, dialog.btnEnviar, dialog.btnGuardar,
-                                                           dialog.edtHost, dialog.btnAnterior, dialog.btnSiguiente,
+                                                           dialog.edtHost, dialog.btnServidor, dialog.btnAnterior, dialog.btnSiguiente,
                                                            dialog.btnFinalizar}) {
             m_states.append({w, w->isEnabled()});
             w->setEnabled(false);
@@ -138,6 +140,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
       btnCompilar(new QPushButton(QStringLiteral(u"Compilar archivos del póster"), this)),
       btnEnviar(new QPushButton(QStringLiteral(u"Enviar póster a través de Internet"), this)),
       lblHost(new QLabel(this)), edtHost(field(this, QStringLiteral("edtHost"))),
+      btnServidor(new QPushButton(QStringLiteral("Servidor de correo..."), this)),
       btnGuardar(new QPushButton(QStringLiteral("Guardar archivo..."), this)), barEnvio(new QProgressBar(this)),
       btnCancelar(new QPushButton(QStringLiteral("Cancelar"), this)),
       btnAnterior(new QPushButton(QStringLiteral("Anterior"), this)),
@@ -237,6 +240,9 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     hostRow->addWidget(lblEdtHost);
     hostRow->addWidget(edtHost, 1);
     hostColumn->addLayout(hostRow);
+    btnServidor->setObjectName(QStringLiteral("btnServidor"));
+    btnServidor->setEnabled(false);
+    hostColumn->addWidget(btnServidor, 0, Qt::AlignRight);
     hostColumn->addWidget(barEnvio);
     sendRow->addLayout(hostColumn, 1);
     envioLayout->addLayout(sendRow);
@@ -249,7 +255,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     btnEnviar->setEnabled(false);
     btnGuardar->setEnabled(false);
 
-    for (QPushButton *b : {btnCompilar, btnEnviar, btnGuardar, btnCancelar, btnAnterior})
+    for (QPushButton *b : {btnCompilar, btnEnviar, btnServidor, btnGuardar, btnCancelar, btnAnterior})
         b->setAutoDefault(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(paginas, 1);
@@ -262,6 +268,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     connect(btnCompilar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnCompilarClick);
     connect(btnEnviar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnEnviarClick);
     connect(btnGuardar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnGuardarClick);
+    connect(btnServidor, &QPushButton::clicked, this, &TdlgEnvioPoster::btnServidorClick);
     connect(paginas, &QStackedWidget::currentChanged, this, &TdlgEnvioPoster::paginasPageChanged);
     connect(cmbTipo, &QComboBox::currentIndexChanged, this, &TdlgEnvioPoster::cmbTipoChange);
     for (QLineEdit *e : {edtNombre, edtemail, edtDestino, edtHost})
@@ -288,6 +295,18 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
         box.exec();
         return box.clickedButton() == yes;
     };
+    askPassword = [this](const QString &text) -> std::optional<QString> {
+        QInputDialog input(this);
+        input.setWindowTitle(QStringLiteral(u"Contraseña del correo"));
+        input.setLabelText(text);
+        input.setTextEchoMode(QLineEdit::Password);
+        input.setOkButtonText(QStringLiteral("Aceptar"));
+        input.setCancelButtonText(QStringLiteral("Cancelar"));
+        if (input.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return input.textValue();
+    };
+    execServidor = [](TdlgServidorCorreo &dialog) { return dialog.exec() == QDialog::Accepted; };
     FormCreate();
 }
 
@@ -317,6 +336,11 @@ void TdlgEnvioPoster::FormCreate()
         edtemail->setText(settings.readString(kSettingsSection, QStringLiteral("EMAIL"), QString()));
         edtDestino->setText(settings.readString(kSettingsSection, QStringLiteral("DESTINO"), QString()));
         edtHost->setText(settings.readString(kSettingsSection, QStringLiteral("HOST"), QString()));
+        const int port = settings.readInteger(kSettingsSection, QStringLiteral("PUERTO"), 25);
+        mailSettings.port = port >= 1 && port <= 65535 ? port : 25;
+        const int security = settings.readInteger(kSettingsSection, QStringLiteral("SEGURIDAD"), 0);
+        mailSettings.security = MailSecurity(security >= 0 && security <= 2 ? security : 0);
+        mailSettings.user = settings.readString(kSettingsSection, QStringLiteral("USUARIO"), QString());
     } catch (const Error &) {
         // The dialog still opens, with empty fields.
     }
@@ -440,6 +464,7 @@ void TdlgEnvioPoster::btnCompilarClick()
     const bool mail = cmbTipo->currentIndex() != 1;
     btnEnviar->setEnabled(mail);
     edtHost->setEnabled(mail);
+    btnServidor->setEnabled(mail);
     lblHost->setEnabled(mail);
     if (QWidget *label = findChild<QWidget *>(QStringLiteral("lblEdtHost")))
         label->setEnabled(mail);
@@ -484,13 +509,24 @@ void TdlgEnvioPoster::btnEnviarClick()
         messageBox(refusal, QStringLiteral("Error"));
         return;
     }
-    const std::optional<MailServer> server = parseMailServer(serverText());
+    std::optional<MailServer> server = mailServerFor(serverText(), mailSettings);
     if (!server) {
-        messageBox(QStringLiteral("Imposible enviar"), QStringLiteral("Error"));
+        messageBox(serverText().trimmed().isEmpty()
+                       ? QStringLiteral(u"Imposible enviar: indique el servidor de correo.")
+                       : QStringLiteral(u"Imposible enviar: «%1» no es un nombre de servidor de correo válido.")
+                             .arg(serverText().trimmed()),
+                   QStringLiteral("Error"));
         return;
     }
     if (!confirmMissing(QStringLiteral(u"¿Desea enviarlo de todos modos?")))
         return;
+    server->caFile = CaFile;
+    if (!server->user.isEmpty()) {
+        const std::optional<QString> password = passwordFor(*server);
+        if (!password)
+            return;
+        server->password = *password;
+    }
 
     // Everything but "Cancelar" (which stops the send) waits for the end of the send.
     std::optional<Busy> busy(std::in_place, *this);
@@ -527,10 +563,36 @@ void TdlgEnvioPoster::btnEnviarClick()
         QDialog::reject();
         return;
     }
-    if (!ok) {
-        qWarning("send failed: %s", qPrintable(error));
-        messageBox(QStringLiteral("Imposible enviar"), QStringLiteral("Error"));
-    }
+    if (!ok)
+        messageBox(QStringLiteral("Imposible enviar: %1.").arg(error), QStringLiteral("Error"));
+}
+
+std::optional<QString> TdlgEnvioPoster::passwordFor(const MailServer &server)
+{
+    if (!m_password.isEmpty())
+        return m_password;
+    QString stored;
+    const MailPassword::Status status =
+        MailPassword::read(MailPassword::key(server.user, server.host, server.port), stored);
+    if (status == MailPassword::Status::Ok)
+        return stored;
+    QString text = QStringLiteral(u"Contraseña de «%1» en el servidor %2:").arg(server.user, server.host);
+    const QString why = MailPassword::explain(status);
+    if (!why.isEmpty())
+        text = why + QStringLiteral("\n\n") + text;
+    return askPassword(text);
+}
+
+void TdlgEnvioPoster::btnServidorClick()
+{
+    if (m_busy)
+        return;
+    TdlgServidorCorreo dialog(edtHost->text(), mailSettings, this);
+    if (!execServidor(dialog))
+        return;
+    edtHost->setText(dialog.host());
+    mailSettings = dialog.settings();
+    m_password = dialog.password();
 }
 
 void TdlgEnvioPoster::btnGuardarClick()
@@ -568,6 +630,10 @@ void TdlgEnvioPoster::btnFinalizarClick()
     settings.writeString(kSettingsSection, QStringLiteral("EMAIL"), edtemail->text());
     settings.writeString(kSettingsSection, QStringLiteral("DESTINO"), edtDestino->text());
     settings.writeString(kSettingsSection, QStringLiteral("HOST"), edtHost->text());
+    // The password never: it is in the desktop's keyring, if anywhere.
+    settings.writeInteger(kSettingsSection, QStringLiteral("PUERTO"), mailSettings.port);
+    settings.writeInteger(kSettingsSection, QStringLiteral("SEGURIDAD"), int(mailSettings.security));
+    settings.writeString(kSettingsSection, QStringLiteral("USUARIO"), mailSettings.user);
     accept();
 }
 

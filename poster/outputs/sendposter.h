@@ -1,5 +1,6 @@
 #pragma once
 
+#include "poster/outputs/mailserverdialog.h"
 #include "poster/outputs/package.h"
 #include "poster/outputs/smtpmail.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -42,6 +44,7 @@ public:
     QPushButton *btnEnviar;
     QLabel *lblHost;
     QLineEdit *edtHost;
+    QPushButton *btnServidor; // "Servidor de correo...": port, security and login
     QPushButton *btnGuardar;
     QProgressBar *barEnvio; // the progress of a send, shown while it runs
     QPushButton *btnCancelar;
@@ -58,6 +61,14 @@ public:
     std::function<bool(const QString &text)> askYesNo;
     QLabel *lblFaltan; // the pictures the compiled package lacks, when any
     int ConnectTimeoutMs = 10000;
+    // The authorities the server's certificate is checked against; empty: the system's. Tests set it.
+    QString CaFile;
+    // The mail server's settings besides its name (SETTINGS.INI, section ENVIO).
+    MailSettings mailSettings;
+    // Asks for the password of a login: nothing when the user cancels. Tests replace it.
+    std::function<std::optional<QString>(const QString &text)> askPassword;
+    // The server dialog, shown modally; whether accepted. Tests replace it.
+    std::function<bool(TdlgServidorCorreo &dialog)> execServidor;
 
     void FormCreate();
     void paginasPageChanged();
@@ -69,6 +80,7 @@ public:
     // Returns when the send has ended; the event loop keeps turning meanwhile.
     void btnEnviarClick();
     void btnGuardarClick();
+    void btnServidorClick();
     void btnFinalizarClick();
     void setPage(int index);
 
@@ -90,6 +102,10 @@ private:
     // Whether a package that lacks pictures may go on: asked while any are missing.
     bool confirmMissing(const QString &question) const;
 
+    // The password for the login, from this session, the keyring or the user; nothing when cancelled.
+    std::optional<QString> passwordFor(const MailServer &server);
+
+    QString m_password; // typed in the server dialog, for this dialog's life
     QStringList m_missing; // pictures the compiled package lacks
     QPointer<SmtpSend> m_send;
     bool m_busy = false;

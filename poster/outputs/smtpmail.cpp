@@ -1,5 +1,6 @@
 #include "poster/outputs/smtpmail.h"
 
+#include "common/platform/error.h"
 #include "common/platform/paths.h"
 
 #include <QDateTime>
@@ -102,6 +103,86 @@ struct CurlCleanup
     }
 };
 
+QString serverName(const MailServer &server)
+{
+    return QStringLiteral(u"«%1» (puerto %2)").arg(server.host).arg(server.port);
+}
+
+// Why the server's certificate was refused, from the check's own result (OpenSSL's codes).
+QString certificateFailure(CURL *curl, const QByteArray &detail, const MailServer &server)
+{
+    if (detail.contains("subject name") || detail.contains("does not match") || detail.contains("no alternative"))
+        return QStringLiteral(u"el certificado del servidor no es de «%1»; puede que no sea el servidor que "
+                              u"usted cree")
+            .arg(server.host);
+    long result = 0;
+    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &result);
+    switch (result) {
+    case 9: // not yet valid
+        return QStringLiteral(u"el certificado del servidor aún no es válido (compruebe la fecha del equipo)");
+    case 10: // expired
+        return QStringLiteral(u"el certificado del servidor ha caducado");
+    case 18: // self-signed
+    case 19: // self-signed in the chain
+        return QStringLiteral(u"el certificado del servidor está firmado por él mismo, no por una autoridad de "
+                              u"certificación de confianza");
+    case 2:  // issuer unknown
+    case 20: // local issuer unknown
+    case 21: // no chain
+        return QStringLiteral(u"el certificado del servidor no lo ha emitido ninguna autoridad de certificación "
+                              u"de confianza de este equipo");
+    case 23: // revoked
+        return QStringLiteral(u"el certificado del servidor ha sido revocado");
+    default:
+        return QStringLiteral(u"el certificado del servidor no es válido");
+    }
+}
+
+// The failure of a transfer, for the user.
+QString transferFailure(CURL *curl, CURLcode rc, const QByteArray &detail, const MailServer &server)
+{
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral(u"no se encuentra el servidor de correo «%1»").arg(server.host);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral(u"no se puede conectar con el servidor de correo %1").arg(serverName(server));
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral(u"el servidor de correo %1 no responde").arg(serverName(server));
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral(u"el servidor de correo %1 no ofrece una conexión segura (STARTTLS); no se ha enviado "
+                              u"nada sin cifrar")
+            .arg(serverName(server));
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return certificateFailure(curl, detail, server);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral(u"no se ha podido establecer una conexión segura con el servidor de correo %1 (¿es "
+                              u"correcta la seguridad elegida para ese puerto?)")
+            .arg(serverName(server));
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral(u"el servidor de correo ha rechazado el usuario o la contraseña");
+    case CURLE_AUTH_ERROR:
+        return QStringLiteral(u"el servidor de correo no admite ninguna forma de identificación que Muralis conozca");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral(u"envío cancelado");
+    case CURLE_READ_ERROR:
+        return QStringLiteral(u"no se puede leer el archivo adjunto");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral(u"el servidor %1 no responde como un servidor de correo").arg(serverName(server));
+    default:
+        break;
+    }
+    if (reply == 530)
+        return QStringLiteral(u"el servidor de correo exige identificarse: indique un usuario en «Servidor de "
+                              u"correo...»");
+    if (reply >= 400)
+        return QStringLiteral(u"el servidor de correo ha rechazado el mensaje (respuesta %1)").arg(reply);
+    if (rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING)
+        return QStringLiteral(u"se ha cortado la conexión con el servidor de correo");
+    return QStringLiteral(u"error de transmisión número %1").arg(int(rc));
+}
+
 } // namespace
 
 std::optional<MailServer> parseMailServer(const QString &text)
@@ -119,6 +200,7 @@ std::optional<MailServer> parseMailServer(const QString &text)
     server.host = bracketed ? QStringLiteral("[%1]").arg(m.captured(1)) : m.captured(1);
     if (m.hasCaptured(2)) {
         server.port = m.captured(2).toInt();
+        server.portGiven = true;
         if (server.port < 1 || server.port > 65535)
             return std::nullopt;
     }
@@ -238,15 +320,15 @@ SmtpSend::Result SmtpSend::run()
     CurlCleanup c;
     c.curl = curl_easy_init();
     if (!c.curl)
-        return {false, QStringLiteral("no transfer handle")};
+        return {false, QStringLiteral(u"no se puede preparar la transmisión")};
     CURL *curl = c.curl;
 
     // The URL's path is the name we greet the server with.
     QByteArray greeting = QUrl::toPercentEncoding(QHostInfo::localHostName());
     if (greeting.isEmpty())
         greeting = "localhost";
-    const QByteArray url =
-        "smtp://" + m_server.host.toLatin1() + ":" + QByteArray::number(m_server.port) + "/" + greeting;
+    // TLS from the start is its own scheme; otherwise STARTTLS, required or whenever offered.
+    const QByteArray url = (m_server.security == MailSecurity::Tls ? "smtps://" : "smtp://") + m_server.host.toLatin1() + ":" + QByteArray::number(m_server.port) + "/" + greeting;
     const QByteArray from = "<" + m_message.from.address.toUtf8() + ">";
     const QByteArray file = QFile::encodeName(paths::resolve(m_message.attachmentFile));
     const QByteArray attachmentName = m_message.attachmentName.toUtf8();
@@ -273,7 +355,7 @@ SmtpSend::Result SmtpSend::run()
     curl_mime_encoder(text, "quoted-printable");
     curl_mimepart *attachment = curl_mime_addpart(c.mime);
     if (curl_mime_filedata(attachment, file.constData()) != CURLE_OK)
-        return {false, QStringLiteral("cannot read %1").arg(QFile::decodeName(file))};
+        return {false, QStringLiteral(u"no se puede leer el archivo %1").arg(displayPath(QFile::decodeName(file)))};
     curl_mime_filename(attachment, attachmentName.constData());
     curl_mime_type(attachment, "application/zip");
     curl_mime_encoder(attachment, "base64");
@@ -311,7 +393,21 @@ SmtpSend::Result SmtpSend::run()
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    // A login, or security asked for, never goes in clear: without STARTTLS nothing is sent.
+    const bool mustEncrypt = m_server.security != MailSecurity::None || !m_server.user.isEmpty();
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(mustEncrypt ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = QFile::encodeName(m_server.caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    const QByteArray user = m_server.user.toUtf8();
+    const QByteArray password = m_server.password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeoutMs));
@@ -324,8 +420,11 @@ SmtpSend::Result SmtpSend::run()
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
 
     const CURLcode rc = curl_easy_perform(curl);
-    if (rc != CURLE_OK)
-        return {false, QString::fromLocal8Bit(*error ? error : curl_easy_strerror(rc))};
+    if (rc != CURLE_OK) {
+        // The library's own text goes to the log only: it is English, and it never holds the password.
+        qWarning("mail: %s", *error ? error : curl_easy_strerror(rc));
+        return {false, transferFailure(curl, rc, QByteArray(error), m_server)};
+    }
     return {true, QString()};
 }
 

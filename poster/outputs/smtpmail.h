@@ -32,10 +32,19 @@ struct MailMessage
     QString attachmentName;
 };
 
+// How the connection is protected. With None, STARTTLS is still used whenever the server
+// offers it; the other two send nothing in clear.
+enum class MailSecurity { None = 0, StartTls = 1, Tls = 2 };
+
 struct MailServer
 {
     QString host;
     int port = 25;
+    bool portGiven = false; // the text named the port
+    MailSecurity security = MailSecurity::None;
+    QString user; // empty: no login; a login only ever goes over TLS
+    QString password;
+    QString caFile; // the authorities the server's certificate is checked against; empty: the system's
 };
 
 // "host", "host:port", "[IPv6]" or "[IPv6]:port"; nothing for any other text.
@@ -53,7 +62,7 @@ QByteArray formatAddress(const MailAddress &address);
 // The message's body: its lines joined, each ended by CR LF.
 QByteArray messageBody(const MailMessage &message);
 
-// Sends one message over SMTP (no authentication) on a worker thread, so the caller's event loop
+// Sends one message over SMTP on a worker thread, so the caller's event loop
 // keeps turning. `finished` reports the result once; destroying a running send aborts it and
 // waits for the worker.
 class SmtpSend final : public QObject
@@ -74,7 +83,7 @@ public:
     qint64 totalBytes() const { return m_total.load(); }
 
 Q_SIGNALS:
-    // error: the transfer library's text, for the log; empty on success.
+    // error: for the user, in Spanish, why it failed; empty on success.
     void finished(bool ok, const QString &error);
 
 private:

@@ -10,6 +10,7 @@
 #include "tests/support/smtpserver.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -126,9 +127,11 @@ bool sendAndWait(SmtpSend &send)
     return nv::test::waitUntil([&] { return ok.has_value(); }, 30000) && *ok;
 }
 
-QString impossible()
+// The one message a failed send shows: "Imposible enviar" and why.
+bool saysImpossible(const QStringList &shown, const QString &why)
 {
-    return QStringLiteral("Error: Imposible enviar");
+    return shown.size() == 1 && shown.first().startsWith(QStringLiteral("Error: Imposible enviar: ")) &&
+           shown.first().contains(why);
 }
 
 } // namespace
@@ -550,8 +553,12 @@ TEST(SendMail, EveryFailureSaysImposibleEnviarAndKeepsThePackage)
     {
         const char *name;
         QString host;
-    } cases[] = {{"refused", refused}, {"recipient rejected", rejecting.address()},
-                 {"never answers", silent.address()}, {"not a server name", QStringLiteral("smtp://x/")}};
+        QString why;
+    } cases[] = {{"refused", refused, QStringLiteral("no se puede conectar con el servidor de correo")},
+                 {"recipient rejected", rejecting.address(), QStringLiteral("ha rechazado el mensaje (respuesta 550)")},
+                 {"never answers", silent.address(), QStringLiteral("no responde")},
+                 {"not a server name", QStringLiteral("smtp://x/"), QStringLiteral("no es un nombre de servidor")},
+                 {"no server at all", QString(), QStringLiteral("indique el servidor de correo")}};
     for (const auto &c : cases) {
         Shop shop;
         shop.makeSimplePackage();
@@ -565,11 +572,101 @@ TEST(SendMail, EveryFailureSaysImposibleEnviarAndKeepsThePackage)
         clock.start();
         d.dlg.btnEnviarClick();
         EXPECT_LT(clock.elapsed(), 8000) << c.name; // the time-out holds
-        EXPECT_EQ(d.shown, QStringList{impossible()}) << c.name;
+        EXPECT_TRUE(saysImpossible(d.shown, c.why)) << c.name << qPrintable(d.shown.join(u'\n'));
         EXPECT_EQ(readFile(shop.package()), package) << c.name;
         EXPECT_TRUE(d.dlg.btnEnviar->isEnabled()) << c.name; // a new try is possible
     }
     EXPECT_EQ(rejecting.count(), 0);
+}
+
+SmtpServer::Options serverOptions(SmtpServer::Tls tls, const QString &certName = QStringLiteral("localhost"),
+                                  const QString &user = QString(), const QString &password = QString())
+{
+    SmtpServer::Options o;
+    o.tls = tls;
+    o.certName = certName;
+    o.user = user;
+    o.password = password;
+    return o;
+}
+
+TEST(SendMail, SecureServersLoginsAndCertificates)
+{
+    using Tls = SmtpServer::Tls;
+    const QString user = QStringLiteral("ana"), password = QStringLiteral(u"contraseña 1");
+    const struct
+    {
+        const char *name;
+        SmtpServer::Options server;
+        MailSecurity security;
+        QString login, typed; // the login asked for, the password given
+        bool trustTestAuthority;
+        QString why; // empty: the message arrives
+    } cases[] = {
+        {"STARTTLS offered is used unasked", serverOptions(Tls::StartTls), MailSecurity::None, {}, {}, true, {}},
+        {"STARTTLS with a login", serverOptions(Tls::StartTls, QStringLiteral("localhost"), user, password), MailSecurity::StartTls,
+         user, password, true, {}},
+        {"TLS from the start with a login", serverOptions(Tls::Implicit, QStringLiteral("localhost"), user, password),
+         MailSecurity::Tls, user, password, true, {}},
+        {"wrong password", serverOptions(Tls::StartTls, QStringLiteral("localhost"), user, password), MailSecurity::StartTls, user,
+         QStringLiteral("otra"), true, QStringLiteral("ha rechazado el usuario o la contraseña")},
+        {"security asked, not offered", serverOptions(Tls::None), MailSecurity::StartTls, {}, {}, true,
+         QStringLiteral("no ofrece una conexión segura")},
+        {"a login never goes in clear", serverOptions(Tls::None), MailSecurity::None, user, password, true,
+         QStringLiteral("no ofrece una conexión segura")},
+        {"certificate for another name", serverOptions(Tls::StartTls, QStringLiteral("otro.example")), MailSecurity::StartTls, {}, {},
+         true, QStringLiteral("no es de «localhost»")},
+        {"authority not trusted", serverOptions(Tls::StartTls), MailSecurity::StartTls, {}, {}, false,
+         QStringLiteral("ninguna autoridad de certificación")},
+    };
+    for (const auto &c : cases) {
+        TempTree mail;
+        SmtpServer server(mail.path(), SmtpServer::Mode::Accept, c.server);
+        ASSERT_GT(server.port(), 0) << c.name;
+        Shop shop;
+        shop.makeSimplePackage();
+        Dialog d;
+        d.fill(QStringLiteral("Ana"), QStringLiteral("ana@hospital.example"), QStringLiteral("imprenta@copias.example"));
+        // As the user sets it in "Servidor de correo...", the password kept for this session only.
+        d.dlg.execServidor = [&](TdlgServidorCorreo &dialog) {
+            dialog.edtServidor->setText(QStringLiteral("localhost"));
+            dialog.cmbSeguridad->setCurrentIndex(int(c.security));
+            dialog.cmbPuerto->setCurrentText(QString::number(server.port()));
+            dialog.edtUsuario->setText(c.login);
+            dialog.edtContrasena->setText(c.typed);
+            dialog.chkGuardar->setChecked(false);
+            dialog.messageBox = [](const QString &) {}; // no keyring here: said, and asked at each send
+            dialog.accept();
+            return dialog.result() == QDialog::Accepted;
+        };
+        d.dlg.askPassword = [&](const QString &) -> std::optional<QString> { return c.typed; };
+        d.compile();
+        ASSERT_TRUE(d.dlg.btnServidor->isEnabled()) << c.name;
+        d.dlg.btnServidorClick();
+        EXPECT_EQ(d.dlg.edtHost->text(), QStringLiteral("localhost")) << c.name;
+        if (c.trustTestAuthority)
+            d.dlg.CaFile = server.caFile();
+        d.dlg.btnEnviarClick();
+        if (c.why.isEmpty()) {
+            EXPECT_TRUE(d.shown.isEmpty()) << c.name << qPrintable(d.shown.join(u'\n'));
+            ASSERT_TRUE(server.waitForMessages(1)) << c.name;
+            const SmtpServer::Message m = server.message(1);
+            EXPECT_TRUE(m.secure) << c.name;
+            EXPECT_EQ(m.login, c.login) << c.name;
+            ASSERT_EQ(m.parts.size(), 2) << c.name;
+            EXPECT_EQ(m.parts[1].data, readFile(shop.package())) << c.name;
+        } else {
+            EXPECT_TRUE(saysImpossible(d.shown, c.why)) << c.name << qPrintable(d.shown.join(u'\n'));
+            EXPECT_EQ(server.count(), 0) << c.name;
+        }
+        // Nothing of the password in the settings the dialog keeps.
+        d.dlg.btnFinalizarClick();
+        const QByteArray settings = readFile(shop.tree.path(QStringLiteral("SETTINGS.INI")));
+        EXPECT_TRUE(settings.contains("SEGURIDAD=" + QByteArray::number(int(c.security)))) << c.name;
+        if (!c.typed.isEmpty()) {
+            EXPECT_FALSE(settings.contains(c.typed.toUtf8())) << c.name;
+        }
+    }
 }
 
 TEST(SendMail, NamesAndAddressesThatWouldAddHeadersAreRefusedBeforeSending)
@@ -711,4 +808,38 @@ TEST(SendDialog, EveryCaptionFitsItsControl)
             EXPECT_EQ(nv::test::cutCaptions(&d.dlg).join(u'\n').toStdString(), "") << "type " << type << " page " << page;
         }
     }
+}
+
+TEST(MailServerDialog, CaptionsFitAndEachSecurityProposesItsPort)
+{
+    TdlgServidorCorreo dialog(QStringLiteral("smtp.hospital.example"), MailSettings{});
+    dialog.show();
+    EXPECT_EQ(nv::test::cutCaptions(&dialog).join(u'\n').toStdString(), "");
+    EXPECT_EQ(dialog.cmbPuerto->currentText(), QStringLiteral("25"));
+    const struct
+    {
+        MailSecurity security;
+        QString port;
+    } steps[] = {{MailSecurity::Tls, QStringLiteral("465")}, {MailSecurity::StartTls, QStringLiteral("587")},
+                 {MailSecurity::None, QStringLiteral("25")}};
+    for (const auto &s : steps) {
+        dialog.cmbSeguridad->setCurrentIndex(int(s.security));
+        EXPECT_EQ(dialog.cmbPuerto->currentText(), s.port);
+    }
+    // A port of the user's own stays whatever the security.
+    dialog.cmbPuerto->setCurrentText(QStringLiteral("2525"));
+    dialog.cmbSeguridad->setCurrentIndex(int(MailSecurity::Tls));
+    EXPECT_EQ(dialog.settings().port, 2525);
+
+    // Wrong fields keep the dialog open and say why.
+    QStringList shown;
+    dialog.messageBox = [&](const QString &text) { shown << text; };
+    dialog.cmbPuerto->setCurrentText(QStringLiteral("0"));
+    dialog.accept();
+    dialog.cmbPuerto->setCurrentText(QStringLiteral("587"));
+    dialog.edtServidor->setText(QStringLiteral("smtp://x/"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral(u"El puerto debe ser un número entre 1 y 65535."),
+                                  QStringLiteral(u"«smtp://x/» no es un nombre de servidor válido.")}));
 }

@@ -10,14 +10,18 @@
 
 namespace nv::test {
 
-SmtpServer::SmtpServer(const QString &folder, Mode mode) : m_folder(folder)
+SmtpServer::SmtpServer(const QString &folder, Mode mode, const Options &options) : m_folder(folder)
 {
     static const char *const modes[] = {"accept", "reject", "hold", "silent"};
+    static const char *const tls[] = {"none", "starttls", "tls"};
     QDir().mkpath(folder);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(NV_SYSTEM_PYTHON),
                     {QStringLiteral(NV_SOURCE_DIR "/tests/support/smtp_server.py"), QStringLiteral("--dir"), folder,
-                     QStringLiteral("--mode"), QString::fromLatin1(modes[int(mode)])});
+                     QStringLiteral("--mode"), QString::fromLatin1(modes[int(mode)]), QStringLiteral("--tls"),
+                     QString::fromLatin1(tls[int(options.tls)]), QStringLiteral("--cert-name"), options.certName,
+                     QStringLiteral("--auth"),
+                     options.user.isEmpty() ? QString() : options.user + u':' + options.password});
     if (!m_process.waitForStarted(10000))
         return;
     QByteArray line;
@@ -57,6 +61,8 @@ SmtpServer::Message SmtpServer::message(int n) const
     if (!json.open(QIODevice::ReadOnly) || !eml.open(QIODevice::ReadOnly))
         return m;
     const QJsonObject o = QJsonDocument::fromJson(json.readAll()).object();
+    m.secure = o.value(QStringLiteral("secure")).toBool();
+    m.login = o.value(QStringLiteral("login")).toString();
     m.mailFrom = o.value(QStringLiteral("mail_from")).toString();
     for (const QJsonValue &v : o.value(QStringLiteral("rcpt_tos")).toArray())
         m.rcptTos.append(v.toString());

@@ -1,0 +1,162 @@
+// The mail password and the desktop's keyring. Run twice by the suite: once on a private bus with
+// a keyring of its own (tests/support/with_keyring.sh), once with no session bus at all.
+#include "poster/core/globals.h"
+#include "poster/core/muralisfile.h"
+#include "poster/outputs/mailpassword.h"
+#include "poster/outputs/sendposter.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/smtpserver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace nv;
+using namespace nv::poster;
+using nv::test::SmtpServer;
+using nv::test::TempTree;
+
+namespace {
+
+const QString kUser = QStringLiteral("ana");
+const QString kPassword = QStringLiteral(u"clave ñ 2026");
+
+struct Installation
+{
+    TempTree tree;
+    Installation()
+    {
+        tree.write(QStringLiteral("dat/mu.nvi"), "[envio]\r\ntipo=0\r\n");
+        tree.mkdir(QStringLiteral("Temp"));
+        setAppPath(tree.path() + u'\\');
+        TMuralisFile poster;
+        poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")),
+                                tree.path(QStringLiteral("Temp/MUF_ENVIO.ZIP")));
+        poster.HtmlEditor = QStringLiteral("<html><body><p>Hola</p></body></html>");
+        poster.Save();
+    }
+    ~Installation() { setAppPath(QString()); }
+    QByteArray settings() const
+    {
+        QFile f(tree.path(QStringLiteral("SETTINGS.INI")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+SmtpServer::Options loginServer()
+{
+    SmtpServer::Options o;
+    o.tls = SmtpServer::Tls::StartTls;
+    o.user = kUser;
+    o.password = kPassword;
+    return o;
+}
+
+// The send dialog filled in; "Servidor de correo..." set as the user would, keeping the password or not.
+struct Dialog
+{
+    TdlgEnvioPoster dlg;
+    QStringList shown, asked;
+    Dialog(const SmtpServer &server, bool typePassword, bool keep)
+    {
+        dlg.messageBox = [this](const QString &text, const QString &) { shown << text; };
+        dlg.askPassword = [this](const QString &text) -> std::optional<QString> {
+            asked << text;
+            return kPassword;
+        };
+        dlg.edtNombre->setText(QStringLiteral("Ana"));
+        dlg.edtemail->setText(QStringLiteral("ana@hospital.example"));
+        dlg.edtDestino->setText(QStringLiteral("imprenta@copias.example"));
+        dlg.CaFile = server.caFile();
+        dlg.execServidor = [&, typePassword, keep](TdlgServidorCorreo &d) {
+            d.messageBox = [this](const QString &text) { shown << text; };
+            d.edtServidor->setText(QStringLiteral("localhost"));
+            d.cmbSeguridad->setCurrentIndex(int(MailSecurity::StartTls));
+            d.cmbPuerto->setCurrentText(QString::number(server.port()));
+            d.edtUsuario->setText(kUser);
+            d.edtContrasena->setText(typePassword ? kPassword : QString());
+            d.chkGuardar->setChecked(keep);
+            d.accept();
+            return d.result() == QDialog::Accepted;
+        };
+        dlg.setPage(2);
+        dlg.btnCompilarClick();
+        dlg.btnServidorClick();
+    }
+};
+
+bool keyringRuns()
+{
+    return qEnvironmentVariableIsSet("NV_TEST_KEYRING");
+}
+
+} // namespace
+
+TEST(MailKeyring, WithAKeyringThePasswordIsKeptThereAndNeverInTheSettings)
+{
+    if (!keyringRuns())
+        GTEST_SKIP() << "run by the suite on a bus with a keyring";
+    Installation inst;
+    TempTree mail;
+    SmtpServer server(mail.path(), SmtpServer::Mode::Accept, loginServer());
+    ASSERT_GT(server.port(), 0);
+    {
+        Dialog d(server, true, true);
+        EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
+        d.dlg.btnFinalizarClick();
+    }
+    const QString key = MailPassword::key(kUser, QStringLiteral("localhost"), server.port());
+    QString stored;
+    ASSERT_EQ(MailPassword::read(key, stored), MailPassword::Status::Ok);
+    EXPECT_EQ(stored, kPassword);
+    EXPECT_FALSE(inst.settings().contains(kPassword.toUtf8()));
+    EXPECT_TRUE(inst.settings().contains("USUARIO=ana"));
+
+    // The next session: the password comes from the keyring, nobody is asked.
+    {
+        Dialog d(server, false, true);
+        d.dlg.btnEnviarClick();
+        EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
+        EXPECT_TRUE(d.asked.isEmpty());
+        ASSERT_TRUE(server.waitForMessages(1));
+        EXPECT_EQ(server.message(1).login, kUser);
+    }
+    // Not kept any more: gone from the keyring, asked at the send.
+    {
+        Dialog d(server, false, false);
+        EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
+        d.dlg.btnEnviarClick();
+        EXPECT_EQ(d.asked.size(), 1);
+        ASSERT_TRUE(server.waitForMessages(2));
+    }
+}
+
+TEST(MailKeyring, WithoutAKeyringItSaysSoAndAsksAtEachSend)
+{
+    if (keyringRuns())
+        GTEST_SKIP() << "run by the suite with no session bus";
+    Installation inst;
+    TempTree mail;
+    SmtpServer server(mail.path(), SmtpServer::Mode::Accept, loginServer());
+    ASSERT_GT(server.port(), 0);
+    {
+        Dialog d(server, true, true);
+        ASSERT_EQ(d.shown.size(), 1);
+        EXPECT_TRUE(d.shown.first().startsWith(QStringLiteral(u"No hay ningún depósito de contraseñas")));
+        d.dlg.btnFinalizarClick();
+    }
+    EXPECT_FALSE(inst.settings().contains(kPassword.toUtf8()));
+    Dialog d(server, false, true);
+    for (int n = 1; n <= 2; ++n) {
+        d.shown.clear();
+        d.dlg.btnEnviarClick();
+        EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
+        ASSERT_EQ(d.asked.size(), n);
+        EXPECT_TRUE(d.asked.last().contains(QStringLiteral(u"No hay ningún depósito de contraseñas")));
+        ASSERT_TRUE(server.waitForMessages(n));
+    }
+}
