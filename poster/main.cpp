@@ -4,6 +4,7 @@
 #include "poster/core/apppath.h"
 #include "poster/core/globals.h"
 #include "poster/core/gui/mainwindow.h"
+#include "poster/core/gui/spelling.h"
 #include "poster/core/gui/startup.h"
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
@@ -67,6 +68,9 @@ int main(int argc, char *argv[])
         nv::paths::executableFolder(), nv::paths::installedDataFolder(QStringLiteral("muralis")),
         nv::poster::userAppFolder()));
 
+    // Before the web engine starts: it reads the dictionaries' folder once.
+    if (!exportPdf)
+        nv::poster::TSpelling::prepare();
     if (!nv::poster::EditingComponentAvailable()) {
         if (exportPdf) {
             QTextStream(stderr) << QString::fromUtf16(nv::poster::kNoEditingComponent) << Qt::endl;

@@ -761,9 +761,11 @@ TEST(EditorWindow, FormattingCommands)
     EXPECT_TRUE(w.ToolButtonNumbering->Down());
 
     // The right button shows the editor's menu.
-    w.editorMouseDown(20, 20, Qt::LeftButton);
+    QWidget *area = w.editor->view()->focusProxy();
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    w.editorMouseDown(20, 20, Qt::RightButton);
+    QTest::mousePress(area, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseRelease(area, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(nv::test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
     EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("menuEditor"));
     QApplication::activePopupWidget()->close();

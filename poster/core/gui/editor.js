@@ -456,8 +456,8 @@
                 changed();
             }
         }, true);
-        // The browser's own menu never shows: the window shows the editor's on the right button.
-        document.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);
+        // The browser's own menu never shows (the view asks the editor for its own instead); the
+        // request goes through so that it carries the spelling of the word under the pointer.
         window.addEventListener('scroll', function () { if (selected) placeOverlay(); });
         window.addEventListener('resize', function () { if (selected) placeOverlay(); });
         document.addEventListener('keyup', changed);

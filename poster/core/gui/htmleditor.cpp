@@ -1,5 +1,7 @@
 #include "poster/core/gui/htmleditor.h"
 
+#include "poster/core/gui/spelling.h"
+
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
 #include "common/platform/error.h"
@@ -168,9 +170,21 @@ bool defaultFontDialog(THtmlEditor::FontChoice &font, QWidget *parent)
 
 } // namespace
 
+namespace {
+
+// The editors' profile, the engine told first where the spelling dictionaries are.
+QWebEngineProfile *spellingProfile()
+{
+    static const bool prepared = (TSpelling::prepare(), true);
+    Q_UNUSED(prepared)
+    return html::ContentProfile::shared().profile();
+}
+
+} // namespace
+
 THtmlEditor::THtmlEditor(QWidget *parent)
     : QWidget(parent), m_view(new QWebEngineView(this)),
-      m_page(new EditorPage(html::ContentProfile::shared().profile(), m_view)),
+      m_page(new EditorPage(spellingProfile(), m_view)),
       m_bridge(new EditorBridge(this)), m_root(QStringLiteral("ed%1").arg(++g_editors))
 {
     initEditorResources();
@@ -184,7 +198,13 @@ THtmlEditor::THtmlEditor(QWidget *parent)
     channel->registerObject(QStringLiteral("nvEditor"), m_bridge);
     m_page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    // The engine's request (right button, menu key) shows our menu, with its spelling suggestions.
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_browse)
+            ShowContextMenu(pos.x(), pos.y());
+    });
+    TSpelling::instance().attach(m_page->profile());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -613,6 +633,7 @@ QMenu *THtmlEditor::buildContextMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menuEditor"));
+    TSpelling::instance().addSuggestions(menu, m_page, m_view->lastContextMenuRequest());
     auto add = [&](const QString &text, auto slot) {
         QAction *a = menu->addAction(text);
         connect(a, &QAction::triggered, this, slot);
@@ -629,6 +650,8 @@ QMenu *THtmlEditor::buildContextMenu()
     add(QStringLiteral("Seleccionar todo"), [this] { m_page->triggerAction(QWebEnginePage::SelectAll); });
     menu->addSeparator();
     add(QStringLiteral("Fuente..."), [this] { ShowFontDialog(); });
+    menu->addSeparator();
+    TSpelling::instance().addSwitch(menu);
     return menu;
 }
 

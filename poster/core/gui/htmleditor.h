@@ -119,7 +119,7 @@ Q_SIGNALS:
     void OnDisplayChanged();
     void OnDblClick();
     // button: Qt::LeftButton, Qt::MiddleButton or Qt::RightButton. The page's own menu never
-    // shows; the owner shows ours (ShowContextMenu) on the right button.
+    // shows; ours (ShowContextMenu) does, on the right button or the menu key.
     void OnMouseDown(int x, int y, int button);
 
 private:

@@ -1076,10 +1076,9 @@ void TfrmMain::editorDblClick()
         Grficoestadstico1Click();
 }
 
-void TfrmMain::editorMouseDown(int x, int y, int button)
+void TfrmMain::editorMouseDown(int, int, int)
 {
-    if (!editor->BrowseMode() && button == Qt::RightButton)
-        editor->ShowContextMenu(x, y);
+    // The editing area shows its own menu on the right button, with the spelling of the word.
 }
 
 void TfrmMain::NVButton1Click()
