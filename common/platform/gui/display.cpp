@@ -92,15 +92,31 @@ struct XConnection
     }
 };
 
+// Device pixels per logical pixel on the desktop: 1 unless it is scaled.
+qreal desktopScale()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
 } // namespace
 
 QSize SystemDisplay::size() const
 {
     XConnection x;
-    if (x.display)
-        return x11::screenSize(x.display);
+    if (x.display) {
+        // XRandR counts device pixels.
+        const QSize device = x11::screenSize(x.display);
+        const qreal scale = desktopScale();
+        return QSize(qRound(device.width() / scale), qRound(device.height() / scale));
+    }
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();
+}
+
+bool SystemDisplay::canChangeMode() const
+{
+    return QGuiApplication::platformName() == u"xcb" && qFuzzyCompare(desktopScale(), 1.0);
 }
 
 int SystemDisplay::depth() const
@@ -114,6 +130,8 @@ int SystemDisplay::depth() const
 
 bool SystemDisplay::changeMode(int width, int height, int bitsPerPixel)
 {
+    if (!canChangeMode())
+        return false;
     XConnection x;
     return x.display && x11::changeMode(x.display, width, height, bitsPerPixel);
 }

@@ -17,16 +17,20 @@ public:
     virtual QSize size() const = 0;
     virtual int depth() const = 0; // bits per pixel
     virtual bool changeMode(int width, int height, int bitsPerPixel) = 0;
+    // Whether a mode change may be offered at all.
+    virtual bool canChangeMode() const { return true; }
 };
 
 // The real screen: XRandR on an X server, otherwise the primary screen as Qt sees it (where
-// every change is refused).
+// every change is refused). Sizes are in the desktop's logical pixels, the unit windows are laid
+// out in; a scaled desktop's mode is never changed (its scale would no longer fit the screen).
 class SystemDisplay final : public DisplayModes
 {
 public:
     QSize size() const override;
     int depth() const override;
     bool changeMode(int width, int height, int bitsPerPixel) override;
+    bool canChangeMode() const override;
 };
 
 // True when the display mode was changed.

@@ -111,7 +111,8 @@ int widthStep(TNVRequerimientos &req, RequirementsEnv &env)
     const QSize screen = env.display->size();
     req.anchoPantalla = screen.width();
     req.altoPantalla = screen.height();
-    if (req.anchoPantalla < req.anchoRequerido) {
+    // A scaled desktop keeps its mode: nothing to ask.
+    if (req.anchoPantalla < req.anchoRequerido && env.display->canChangeMode()) {
         const int height = requiredHeight(req.anchoRequerido);
         if (cambio(env, QStringLiteral(u"Es necesaria que su monitor tenga una resolución de %1x%2")
                             .arg(req.anchoRequerido)
@@ -124,7 +125,7 @@ int widthStep(TNVRequerimientos &req, RequirementsEnv &env)
 void depthStep(TNVRequerimientos &req, RequirementsEnv &env, int depth)
 {
     req.profundidad = depth;
-    if (depth < req.profundidadRequerida &&
+    if (depth < req.profundidadRequerida && env.display->canChangeMode() &&
         cambio(env, QStringLiteral(u"Su monitor puede visualizar las imágenes más nítidas."))) {
         const QSize now = env.display->size();
         env.display->changeMode(now.width(), now.height(), req.profundidadRequerida);
