@@ -90,10 +90,10 @@ QString MailPassword::explain(Status status)
     switch (status) {
     case Status::NoKeyring:
         return QStringLiteral(u"No hay ningún depósito de contraseñas del escritorio en funcionamiento: la contraseña "
-                              u"no se guardará y se pedirá en cada envío.");
+                              u"no se guardará; se pedirá de nuevo cuando haga falta.");
     case Status::Failed:
         return QStringLiteral(u"El depósito de contraseñas del escritorio no ha podido leer ni guardar la "
-                              u"contraseña: se pedirá en cada envío.");
+                              u"contraseña; se pedirá de nuevo cuando haga falta.");
     default:
         return QString();
     }

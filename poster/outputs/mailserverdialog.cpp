@@ -136,14 +136,24 @@ void TdlgServidorCorreo::accept()
         const MailServer server = *mailServerFor(host(), s);
         const QString key = MailPassword::key(server.user, server.host, server.port);
         MailPassword::Status status = MailPassword::Status::Ok;
+        m_writing = true;
+        setEnabled(false);
         if (!chkGuardar->isChecked())
             status = MailPassword::remove(key);
         else if (!password().isEmpty())
             status = MailPassword::write(key, password());
+        setEnabled(true);
+        m_writing = false;
         if (status != MailPassword::Status::Ok)
             messageBox(MailPassword::explain(status));
     }
     QDialog::accept();
+}
+
+void TdlgServidorCorreo::reject()
+{
+    if (!m_writing)
+        QDialog::reject();
 }
 
 } // namespace nv::poster

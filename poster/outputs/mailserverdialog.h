@@ -56,8 +56,11 @@ public:
 
     // Checks the fields and stores or forgets the password; stays open when a field is wrong.
     void accept() override;
+    // Not while the keyring is being written: the answer would come after the dialog's.
+    void reject() override;
 
 private:
+    bool m_writing = false;
     void securityChanged(int index);
     int port() const;
 };

@@ -521,15 +521,23 @@ void TdlgEnvioPoster::btnEnviarClick()
     if (!confirmMissing(QStringLiteral(u"¿Desea enviarlo de todos modos?")))
         return;
     server->caFile = CaFile;
+    // Everything but "Cancelar" (which stops the send) waits for the end of the send, and for the
+    // keyring before it.
+    std::optional<Busy> busy(std::in_place, *this);
     if (!server->user.isEmpty()) {
+        m_waitingForPassword = true;
         const std::optional<QString> password = passwordFor(*server);
+        m_waitingForPassword = false;
+        if (m_closeWhenSent) {
+            m_closeWhenSent = false;
+            busy.reset();
+            QDialog::reject();
+            return;
+        }
         if (!password)
             return;
         server->password = *password;
     }
-
-    // Everything but "Cancelar" (which stops the send) waits for the end of the send.
-    std::optional<Busy> busy(std::in_place, *this);
     barEnvio->setValue(0);
     barEnvio->show();
 
@@ -554,6 +562,11 @@ void TdlgEnvioPoster::btnEnviarClick()
     send->start();
     loop.exec();
     progress.stop();
+    if (send->loginRefused()) {
+        // Neither the password of this session nor the keyring's is tried again: the user is asked.
+        m_password.clear();
+        m_askPassword = true;
+    }
     delete send;
 
     barEnvio->hide();
@@ -569,11 +582,13 @@ void TdlgEnvioPoster::btnEnviarClick()
 
 std::optional<QString> TdlgEnvioPoster::passwordFor(const MailServer &server)
 {
-    if (!m_password.isEmpty())
+    // The password typed in "Servidor de correo..." goes to the server it was typed for only.
+    const QString key = MailPassword::key(server.user, server.host, server.port);
+    if (!m_password.isEmpty() && m_passwordKey == key)
         return m_password;
     QString stored;
     const MailPassword::Status status =
-        MailPassword::read(MailPassword::key(server.user, server.host, server.port), stored);
+        m_askPassword ? MailPassword::Status::NotFound : MailPassword::read(key, stored);
     if (status == MailPassword::Status::Ok)
         return stored;
     QString text = QStringLiteral(u"Contraseña de «%1» en el servidor %2:").arg(server.user, server.host);
@@ -593,6 +608,9 @@ void TdlgEnvioPoster::btnServidorClick()
     edtHost->setText(dialog.host());
     mailSettings = dialog.settings();
     m_password = dialog.password();
+    const std::optional<MailServer> server = mailServerFor(serverText(), mailSettings);
+    m_passwordKey = server ? MailPassword::key(server->user, server->host, server->port) : QString();
+    m_askPassword = false;
 }
 
 void TdlgEnvioPoster::btnGuardarClick()
@@ -639,6 +657,11 @@ void TdlgEnvioPoster::btnFinalizarClick()
 
 void TdlgEnvioPoster::reject()
 {
+    if (m_waitingForPassword) {
+        // The send waits for the keyring; it closes the dialog instead of sending.
+        m_closeWhenSent = true;
+        return;
+    }
     if (m_send) {
         // Stop the send first; its handler closes the dialog when it has ended.
         m_closeWhenSent = true;

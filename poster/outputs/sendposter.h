@@ -106,6 +106,9 @@ private:
     std::optional<QString> passwordFor(const MailServer &server);
 
     QString m_password; // typed in the server dialog, for this dialog's life
+    QString m_passwordKey; // the login and server it was typed for
+    bool m_askPassword = false; // the server refused the login: ask, whatever is kept
+    bool m_waitingForPassword = false;
     QStringList m_missing; // pictures the compiled package lacks
     QPointer<SmtpSend> m_send;
     bool m_busy = false;

@@ -397,8 +397,11 @@ SmtpSend::Result SmtpSend::run()
     // A login, or security asked for, never goes in clear: without STARTTLS nothing is sent.
     const bool mustEncrypt = m_server.security != MailSecurity::None || !m_server.user.isEmpty();
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(mustEncrypt ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The certificate is checked whenever the user asked for security or logs in. STARTTLS taken
+    // unasked, as mail relays take it, only hides the message from listeners: a server whose
+    // certificate no authority signed still gets it, as it did in clear.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, long(mustEncrypt));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, mustEncrypt ? 2L : 0L);
     const QByteArray caFile = QFile::encodeName(m_server.caFile);
     if (!caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
@@ -423,6 +426,7 @@ SmtpSend::Result SmtpSend::run()
     if (rc != CURLE_OK) {
         // The library's own text goes to the log only: it is English, and it never holds the password.
         qWarning("mail: %s", *error ? error : curl_easy_strerror(rc));
+        m_loginRefused = rc == CURLE_LOGIN_DENIED;
         return {false, transferFailure(curl, rc, QByteArray(error), m_server)};
     }
     return {true, QString()};

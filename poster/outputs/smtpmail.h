@@ -81,6 +81,8 @@ public:
     // Bytes of the message handed to the server so far, and in all (0 while unknown).
     qint64 sentBytes() const { return m_sent.load(); }
     qint64 totalBytes() const { return m_total.load(); }
+    // After `finished`: whether the server refused the user name or password.
+    bool loginRefused() const { return m_loginRefused.load(); }
 
 Q_SIGNALS:
     // error: for the user, in Spanish, why it failed; empty on success.
@@ -103,6 +105,7 @@ private:
     std::vector<int> m_sockets;
     std::atomic<qint64> m_sent{0};
     std::atomic<qint64> m_total{0};
+    std::atomic<bool> m_loginRefused{false};
     QThread *m_thread = nullptr;
     Result m_result;
 };

@@ -125,13 +125,25 @@ TEST(MailKeyring, WithAKeyringThePasswordIsKeptThereAndNeverInTheSettings)
         ASSERT_TRUE(server.waitForMessages(1));
         EXPECT_EQ(server.message(1).login, kUser);
     }
+    // A password the server refuses is not tried again: the user is asked at the next send.
+    ASSERT_EQ(MailPassword::write(key, QStringLiteral("vieja")), MailPassword::Status::Ok);
+    {
+        Dialog d(server, false, true);
+        d.dlg.btnEnviarClick();
+        ASSERT_EQ(d.shown.size(), 1);
+        EXPECT_TRUE(d.shown.first().contains(QStringLiteral(u"ha rechazado el usuario o la contraseña")));
+        EXPECT_TRUE(d.asked.isEmpty());
+        d.dlg.btnEnviarClick();
+        EXPECT_EQ(d.asked.size(), 1);
+        ASSERT_TRUE(server.waitForMessages(2));
+    }
     // Not kept any more: gone from the keyring, asked at the send.
     {
         Dialog d(server, false, false);
         EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
         d.dlg.btnEnviarClick();
         EXPECT_EQ(d.asked.size(), 1);
-        ASSERT_TRUE(server.waitForMessages(2));
+        ASSERT_TRUE(server.waitForMessages(3));
     }
 }
 
@@ -150,6 +162,13 @@ TEST(MailKeyring, WithoutAKeyringItSaysSoAndAsksAtEachSend)
         d.dlg.btnFinalizarClick();
     }
     EXPECT_FALSE(inst.settings().contains(kPassword.toUtf8()));
+    {
+        // Typed for one server, it never goes to another the send page names afterwards.
+        Dialog d(server, true, true);
+        d.dlg.edtHost->setText(QStringLiteral("127.0.0.1"));
+        d.dlg.btnEnviarClick();
+        EXPECT_EQ(d.asked.size(), 1);
+    }
     Dialog d(server, false, true);
     for (int n = 1; n <= 2; ++n) {
         d.shown.clear();
@@ -157,6 +176,6 @@ TEST(MailKeyring, WithoutAKeyringItSaysSoAndAsksAtEachSend)
         EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
         ASSERT_EQ(d.asked.size(), n);
         EXPECT_TRUE(d.asked.last().contains(QStringLiteral(u"No hay ningún depósito de contraseñas")));
-        ASSERT_TRUE(server.waitForMessages(n));
+        ASSERT_TRUE(server.waitForMessages(n + 1));
     }
 }

@@ -618,6 +618,8 @@ TEST(SendMail, SecureServersLoginsAndCertificates)
          true, QStringLiteral("no es de «localhost»")},
         {"authority not trusted", serverOptions(Tls::StartTls), MailSecurity::StartTls, {}, {}, false,
          QStringLiteral("ninguna autoridad de certificación")},
+        {"STARTTLS unasked hides the message whoever signed", serverOptions(Tls::StartTls), MailSecurity::None, {},
+         {}, false, {}},
     };
     for (const auto &c : cases) {
         TempTree mail;
@@ -654,6 +656,8 @@ TEST(SendMail, SecureServersLoginsAndCertificates)
             EXPECT_TRUE(m.secure) << c.name;
             EXPECT_EQ(m.login, c.login) << c.name;
             ASSERT_EQ(m.parts.size(), 2) << c.name;
+            EXPECT_TRUE(QString::fromUtf8(m.parts[0].data).startsWith(QStringLiteral(u"Estimados señores:\r\n")))
+                << c.name;
             EXPECT_EQ(m.parts[1].data, readFile(shop.package())) << c.name;
         } else {
             EXPECT_TRUE(saysImpossible(d.shown, c.why)) << c.name << qPrintable(d.shown.join(u'\n'));

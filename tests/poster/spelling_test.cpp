@@ -25,10 +25,13 @@ namespace {
 struct Speller
 {
     TempTree home;
-    nv::test::ScopedEnv data{"XDG_DATA_HOME", qEnvironmentVariable("XDG_DATA_HOME", home.path(QStringLiteral("data")))};
+    nv::test::ScopedEnv data{"XDG_DATA_HOME", home.path(QStringLiteral("data"))};
     nv::test::ScopedEnv config{"XDG_CONFIG_HOME", home.path(QStringLiteral("config"))};
     THtmlEditor editor;
-    Speller()
+    // userWords: the user's dictionary as an earlier run left it.
+    explicit Speller(const QByteArray &userWords = QByteArray())
+        : editor((userWords.isEmpty() ? QString() : home.write(QStringLiteral("data/Muralis/diccionario.txt"), userWords),
+                  nullptr))
     {
         editor.resize(800, 600);
         editor.show();
@@ -139,10 +142,7 @@ TEST(Spelling, MisspeltWordsGetSuggestionsAndTheUsersWordsAreKept)
 
 TEST(Spelling, TheUsersWordsHoldFromTheNextStart)
 {
-    TempTree home;
-    home.write(QStringLiteral("data/Muralis/diccionario.txt"), "Muralisio\n");
-    nv::test::ScopedEnv data{"XDG_DATA_HOME", home.path(QStringLiteral("data"))};
-    Speller s;
+    Speller s("Muralisio\n");
     EXPECT_TRUE(s.misspelt("a", true));
     EXPECT_TRUE(s.misspelt("b", false));
     if (QWidget *open = QApplication::activePopupWidget())
