@@ -1,5 +1,7 @@
 #include "common/widgets/nvbutton.h"
 
+#include "common/widgets/accessibility.h"
+
 #include "common/widgets/syscolors.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QShortcut>
 
 namespace nv {
@@ -48,6 +51,39 @@ TNVButton::TNVButton(QWidget *parent, Form form)
 {
     resize(50, 40);
     setMouseTracking(true);
+    // Reached by Tab, pressed by Return or Space, as screen-reader and keyboard users need; a
+    // click leaves the focus where it was (the editing area, the movie).
+    setFocusPolicy(Qt::TabFocus);
+    installWidgetAccessibility();
+}
+
+void TNVButton::press()
+{
+    accelerate();
+}
+
+void TNVButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        event->accept();
+        press();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TNVButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TNVButton::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 TNVButton::~TNVButton() = default;
@@ -636,6 +672,8 @@ void TNVButton::paintEvent(QPaintEvent *)
             p.drawText(r, textFlags, caption);
         }
     }
+    if (hasFocus())
+        drawFocusRing(p, *this);
 }
 
 } // namespace nv

@@ -107,6 +107,8 @@ public:
 
     // The click handler runs as for a click with the mouse (the state stays as it is).
     void Click() { Q_EMIT clicked(); }
+    // Pressed as by its accelerator, the keyboard or a screen reader: down, up, the click.
+    void press();
 
     bool isPressed() const { return m_pressed; }
     bool isInside() const { return m_inside; }
@@ -127,6 +129,9 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void play(const QString &name);

@@ -1,5 +1,7 @@
 #include "common/widgets/nvpanel.h"
 
+#include "common/widgets/accessibility.h"
+
 #include "common/widgets/syscolors.h"
 
 #include <QPainter>
@@ -52,6 +54,7 @@ TNVPanel::TNVPanel(QWidget *parent)
       ShadowBottomColor(syscolors::BtnShadow)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installWidgetAccessibility();
     setContentsMargins(m_frameWidth, m_frameWidth, m_frameWidth, m_frameWidth);
 }
 
@@ -112,7 +115,10 @@ void TNVPanel::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
-TNvLabel::TNvLabel(QWidget *parent) : QWidget(parent), Color(syscolors::BtnFace) {}
+TNvLabel::TNvLabel(QWidget *parent) : QWidget(parent), Color(syscolors::BtnFace)
+{
+    installWidgetAccessibility();
+}
 
 void TNvLabel::paintEvent(QPaintEvent *)
 {

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QShortcut>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -177,8 +178,10 @@ TNVButton *toolButton(QWidget *parent, const QString &name, const QString &hint,
         }
         b->setDisabledBitmap(QPixmap::fromImage(faded));
     }
-    if (!hint.isEmpty())
+    if (!hint.isEmpty()) {
         b->setToolTip(hint);
+        b->setAccessibleName(hint);
+    }
     return b;
 }
 
@@ -404,6 +407,16 @@ void TfrmMain::buildToolbar(QWidget *bar)
     btnAcerca->setFixedWidth(90);
     NVButton7 = toolButton(bar, QStringLiteral("NVButton7"), QString(), QString(), 30);
     NVButton7->hide();
+    // The usual keys for the file's buttons, shown in their hints.
+    for (const auto &[button, key] : {std::pair{btnNuevo, QKeySequence::New}, std::pair{btnAbrir, QKeySequence::Open},
+                                      std::pair{btnGuardar, QKeySequence::Save}, std::pair{btnImprimir, QKeySequence::Print}}) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, button, [button = button] {
+            if (button->isEnabled())
+                button->press();
+        });
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), QKeySequence(key).toString(QKeySequence::NativeText)));
+    }
     popGuardar = new QMenu(this);
     popGuardar->setObjectName(QStringLiteral("popGuardar"));
     Guardar1 = popGuardar->addAction(QStringLiteral("Guardar"));
