@@ -59,8 +59,10 @@ public:
 
     void doAction(const QString &name) override
     {
+        // After the reply: a press that opens a modal dialog would keep the screen reader
+        // waiting for its answer until the dialog closed.
         if (name == pressAction() || name == toggleAction())
-            button()->press();
+            QMetaObject::invokeMethod(button(), &TNVButton::press, Qt::QueuedConnection);
     }
 
 private:

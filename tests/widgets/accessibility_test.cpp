@@ -63,9 +63,9 @@ TEST(WidgetAccessibility, NamesRolesStatesAndThePressAction)
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
     action->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 1; }));
     accessible(toggle)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(toggle->Down());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle->Down(); }));
     EXPECT_TRUE(accessible(toggle)->state().checked);
     yes->setEnabled(false);
     EXPECT_TRUE(accessible(yes)->state().disabled);

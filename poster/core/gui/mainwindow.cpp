@@ -252,6 +252,7 @@ TSideChannel::TSideChannel(QWidget *parent)
     m_sideBar->setFixedWidth(10);
     m_sideBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // the whole height
     m_sideBar->setToolTip(QStringLiteral(u"Paneles de diseño"));
+    m_sideBar->setAccessibleName(QStringLiteral(u"Paneles de diseño"));
     m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: rgb(20,40,90); border: 0; }"));
     auto *stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The real editor through the accessibility bus a screen reader listens on (AT-SPI).
+
+Usage: editor_atspi.py MURALIS POSTER
+Run on a private session bus (the accessibility bus is started by it on demand) with a display.
+Checks that the tool buttons are push buttons named by what they do, that none is left unnamed,
+and that the "press" action works (the about box opens as a dialog). Exits 0 when all holds.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+
+def wait_for(condition, seconds=40):
+    """Polls until the condition gives something true, or the time is up."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            value = condition()
+        except Exception:  # the tree changes under us while the program starts
+            value = None
+        if value:
+            return value
+        time.sleep(0.1)
+    return None
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def main():
+    muralis, poster = sys.argv[1], sys.argv[2]
+    home = tempfile.mkdtemp()
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CONFIG_HOME=home + "/config",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    # A copy: the editor may write to the poster it opens.
+    copy = os.path.join(home, os.path.basename(poster))
+    shutil.copyfile(poster, copy)
+    program = subprocess.Popen([muralis, copy], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    failures = []
+    try:
+        app = wait_for(lambda: application("Muralis"))
+        if not app:
+            print("the editor never appeared on the accessibility bus (there: %r)" %
+                  [a.name for a in pyatspi.Registry.getDesktop(0) if a is not None])
+            return 1
+
+        def buttons():
+            found = pyatspi.findAllDescendants(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and showing(n))
+            names = [b.name for b in found]
+            return found if "Guardar el póster" in names and "Lista numerada" in names else None
+
+        found = wait_for(buttons)
+        if not found:
+            print("the tool buttons never showed")
+            return 1
+        names = [b.name for b in found]
+        for expected in ["Nuevo póster", "Abrir un póster", "Guardar el póster", "Imprimir el póster",
+                         "Enviar a la imprenta", "Acerca de Muralis", "Lista numerada", "Aumentar sangría"]:
+            if expected not in names:
+                failures.append("no push button named %r (found %r)" % (expected, names))
+        for b in found:
+            if not b.name:
+                extents = b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                failures.append("a push button has no name (in %r, at %d,%d, %dx%d)" %
+                                (b.parent.name, extents.x, extents.y, extents.width, extents.height))
+
+        about = found[names.index("Acerca de Muralis")] if "Acerca de Muralis" in names else None
+        if about is not None:
+            action = about.queryAction()
+            press = [i for i in range(action.nActions) if action.getName(i) in ("press", "Press")]
+            if not press:
+                failures.append("the button offers no press action")
+            else:
+                action.doAction(press[0])
+
+                def about_box():
+                    for window in app:
+                        if window is not None and window.getRole() == pyatspi.ROLE_DIALOG and showing(window):
+                            return window
+                    return None
+
+                if not wait_for(about_box, 30):
+                    failures.append("pressing it through the bus opened no about box (windows: %r)" %
+                                    [w.name for w in app if w is not None])
+    finally:
+        program.kill()
+        program.wait()
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
