@@ -9,6 +9,8 @@
 #include "player/shell/commands.h"
 #include "player/shell/flashmovie.h"
 
+#include <QShortcut>
+
 namespace nv::player {
 
 void runSharedCommand(ScreenContext &ctx, const QString &command, const QString &args)
@@ -120,7 +122,11 @@ TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m
     btnNo = iconButton(fondo, "btnNo", QRect(427, 289, 46, 43), QStringLiteral("No"), QColor(150, 30, 20));
     connect(btnSi, &TNVButton::clicked, this, &TformSalir::btnSiClick);
     connect(btnNo, &TNVButton::clicked, this, &TformSalir::btnNoClick);
+    // By keyboard: Esc answers "No", as the screen's way back; Tab starts on "No", the safe answer.
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(back, &QShortcut::activated, btnNo, &TNVButton::press);
     FormCreate();
+    btnNo->setFocus(Qt::OtherFocusReason);
 }
 
 void TformSalir::FormCreate()

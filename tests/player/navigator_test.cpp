@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 using namespace nv;
@@ -159,6 +161,20 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     EXPECT_EQ(w.pendingCode(), 2);
     EXPECT_EQ(w.screenTimer->interval(), 1);
     EXPECT_FALSE(shell.terminated);
+    // By keyboard: Esc is "No"; Tab reaches "Sí", which Return presses. Screen readers get their names.
+    w.screenTimer->stop();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(w.screenTimer->interval(), 1);
+    EXPECT_TRUE(w.screenTimer->isActive());
+    EXPECT_FALSE(shell.terminated);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(si)->text(QAccessible::Name), QStringLiteral(u"Sí"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(no)->role(), QAccessible::Button);
+    si->setFocus();
+    QTest::keyClick(si, Qt::Key_Return);
+    EXPECT_TRUE(shell.terminated);
+    shell.terminated = false;
     QTest::mouseClick(si, Qt::LeftButton);
     EXPECT_TRUE(shell.terminated);
 }
