@@ -25,6 +25,10 @@ void TFormContainer::ShowForm(QWidget *form, Transition *transition)
     form->show();
     form->raise();
     m_active = form;
+    // The keyboard goes to the screen's own first control (its movie, the safe answer): Tab and
+    // Return work without a click first.
+    if (form->focusProxy())
+        form->setFocus(Qt::OtherFocusReason);
     if (old && old != form) {
         old->hide();
         old->deleteLater();

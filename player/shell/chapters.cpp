@@ -14,6 +14,7 @@
 #include "player/viewers/dialogs.h"
 #include "player/viewers/textohtml.h"
 
+#include <QShortcut>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
@@ -222,6 +223,8 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     connect(btnBuscar, &QPushButton::clicked, this, &TformOpcion2::btnBuscarClick);
     connect(btnIndice, &QPushButton::clicked, this, &TformOpcion2::btnIndiceClick);
     connect(btnTodo, &QPushButton::clicked, this, &TformOpcion2::btnVolverClick);
+    // Esc is the screen's way back.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnTodo, &QPushButton::click);
     connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
     connect(htmTexto, &html::THtmlView::progress, this, &TformOpcion2::htmTextoProgress);
     // Scrolling the text by other means (the wheel, a found word brought into view, an anchor)

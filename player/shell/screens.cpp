@@ -10,6 +10,7 @@
 #include "player/shell/flashmovie.h"
 
 #include <QShortcut>
+#include <QWebEngineView>
 
 namespace nv::player {
 
@@ -38,6 +39,8 @@ TShockNorvaleFlash *screenMovie(QWidget *parent)
     auto *flash = new TShockNorvaleFlash(parent);
     flash->setObjectName(QStringLiteral("flash"));
     flash->setGeometry(0, 0, 800, 600);
+    // The screen's keyboard goes to the movie, whose buttons take Tab and Return themselves.
+    parent->parentWidget()->setFocusProxy(flash->webView());
     return flash;
 }
 
@@ -69,6 +72,8 @@ TformEntrada::TformEntrada(QWidget *parent, ScreenContext &ctx) : QWidget(parent
     BTNsALTAR->SoundMouseInResource = QStringLiteral("TICK1");
     BTNsALTAR->raise(); // drawn inside the area the movie covers
     connect(BTNsALTAR, &TNVButton::clicked, this, &TformEntrada::fondovideoClick);
+    // Esc skips the intro, as "Saltar" does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BTNsALTAR, &TNVButton::press);
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformEntrada::flashFSCommand);
     FormCreate();
 }
@@ -126,7 +131,7 @@ TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(back, &QShortcut::activated, btnNo, &TNVButton::press);
     FormCreate();
-    btnNo->setFocus(Qt::OtherFocusReason);
+    setFocusProxy(btnNo);
 }
 
 void TformSalir::FormCreate()

@@ -11,6 +11,7 @@
 #include "player/shell/flashmovie.h"
 #include "player/viewers/dialogs.h"
 
+#include <QShortcut>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFrame>
@@ -97,6 +98,8 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
     connect(btnAbajo, &TNVButton::clicked, this, &TformPowerPoint::btnAbajoClick);
     connect(btnImprimir, &QPushButton::clicked, this, &TformPowerPoint::btnImprimirClick);
     connect(btnVolver, &QPushButton::clicked, this, &TformPowerPoint::btnVolverClick);
+    // Esc is the screen's way back.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnVolver, &QPushButton::click);
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformPowerPoint::flashFSCommand);
 
     preguntarImpresion = &PreguntarImpresion;

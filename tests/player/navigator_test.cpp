@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <QAccessible>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,16 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     ASSERT_NE(skip, nullptr);
     EXPECT_EQ(skip->geometry(), QRect(590, 577, 210, 26));
     EXPECT_EQ(skip->toolTip(), QStringLiteral("Saltar"));
+    // The keyboard is the movie's from the start; Esc skips as "Saltar" does.
+    auto *movie = shell.screen()->findChild<TShockNorvaleFlash *>(QStringLiteral("flash"));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(shell.screen()->focusProxy(), static_cast<QWidget *>(movie->webView()));
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(w.pendingCode(), 2);
+    EXPECT_EQ(w.screenTimer->interval(), 10);
+    w.screenTimer->stop();
     QTest::mouseClick(skip, Qt::LeftButton);
     EXPECT_EQ(w.pendingCode(), 2);
     EXPECT_EQ(w.screenTimer->interval(), 10);
