@@ -181,6 +181,9 @@ void TFrmMenu::LoadEntries()
         b->show();
         b->setCaption(NthWord(1, value, hash));
         b->setProperty(kHint, NthWord(2, value, hash));
+        // The keyboard starts on the first entry.
+        if (!focusWidget())
+            b->setFocus(Qt::OtherFocusReason);
     }
     const int projects = ini.readInteger(others, QStringLiteral("cuantos"), 0);
     for (int n = 1; n <= projects && n <= 4; ++n) {
@@ -208,6 +211,19 @@ void TFrmMenu::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
+    }
+    // The arrows move through the entries as Tab does.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Right) {
+            focusNextChild();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Left) {
+            focusPreviousChild();
+            event->accept();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

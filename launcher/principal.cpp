@@ -21,6 +21,7 @@
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -148,6 +149,9 @@ Tprincipal::Tprincipal(LauncherServices services, QWidget *parent)
     fondo->setFont(arial);
     fondo->setGeometry(QRect(QPoint(0, 0), m_panelSize));
     fondo->installEventFilter(this);
+    // The intro ends by a key too (Esc, Space or Return), as by a click.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &Tprincipal::fondoClick);
     resize(m_panelSize);
     tiempo->setObjectName(QStringLiteral("tiempo"));
     tiempo->setInterval(200);

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVideoWidget>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace nv;
@@ -301,7 +303,9 @@ TEST(LauncherStart, ChecksAskAndTheFlashInstallerIsAwaited)
 
 TEST(LauncherStart, VideoIntroEndsByItselfOrByAClick)
 {
-    for (const bool byClick : {false, true}) {
+    // By itself, by a click, by a key.
+    for (const int way : {0, 1, 2}) {
+        const bool byClick = way != 0;
         Disc disc("[NVCHECK]\r\nintro=intro.avi\r\nRUN=x\r\n");
         disc.tree.write(QStringLiteral("INTRO.AVI"), nv::test::buildAvi(QSize(160, 120), byClick ? 250 : 6, 25));
         Tprincipal w(disc.services);
@@ -315,8 +319,14 @@ TEST(LauncherStart, VideoIntroEndsByItselfOrByAClick)
         if (byClick) {
             ASSERT_TRUE(waitUntil([&] { return w.media->playbackState() == QMediaPlayer::PlayingState; }));
             EXPECT_EQ(w.stage(), QStringLiteral("intro"));
-            click(w.video);
-            EXPECT_EQ(w.stage(), QStringLiteral("launched"));
+            if (way == 1) {
+                click(w.video);
+            } else {
+                w.activateWindow();
+                QApplication::setActiveWindow(&w);
+                QTest::keyClick(&w, Qt::Key_Escape);
+            }
+            EXPECT_EQ(w.stage(), QStringLiteral("launched")) << way;
         } else {
             ASSERT_TRUE(waitUntil([&] { return w.stage() == QStringLiteral("launched"); }, 20000));
         }
@@ -431,6 +441,21 @@ TEST(LaunchMenu, AutoExitAndTheExitButton)
     ASSERT_TRUE(waitUntil([&] { return disc.terminations == 1; }));
 
     Disc stay("[MULTIPLES_RUN]\r\nAUTOEXIT=0\r\ncuantos=1\r\n1=Uno#uno\r\n");
+    {
+        // By keyboard: the first entry has the focus, the arrows move, Return starts; Esc does not end.
+        Disc keys("[MULTIPLES_RUN]\r\ncuantos=3\r\n1=Uno#uno\r\n3=Tres#tres\r\n");
+        const QString tres = recorder(keys.tree, QStringLiteral("TRES"));
+        TFrmMenu m(keys.tree.path() + u'\\', keys.services);
+        m.show();
+        QApplication::setActiveWindow(&m);
+        ASSERT_TRUE(waitUntil([&] { return m.btn[0]->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_TRUE(m.btn[2]->hasFocus());
+        QTest::keyClick(m.btn[2], Qt::Key_Escape);
+        EXPECT_TRUE(m.isVisible());
+        QTest::keyClick(m.btn[2], Qt::Key_Return);
+        EXPECT_EQ(waitForFile(tres + QStringLiteral(".args")), QByteArray("\n"));
+    }
     recorder(stay.tree, QStringLiteral("UNO"));
     TFrmMenu kept(stay.tree.path() + u'\\', stay.services);
     kept.btn[0]->Click();
