@@ -30,6 +30,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nv::player {
 namespace {
 
@@ -149,6 +151,9 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
         thumb->setProperty(kTag, -1);
         thumb->setProperty(kHint, QString());
         thumb->installEventFilter(this);
+        // Reached by Tab while it shows a picture; a ring shows which.
+        thumb->setFocusPolicy(Qt::NoFocus);
+        thumb->setStyleSheet(QStringLiteral("QLabel:focus { border: 2px dotted rgb(255,220,90); }"));
         imgGenPer[size_t(k)] = thumb;
     }
     const auto button = [&](const char *name, const QString &text, QRect geometry) {
@@ -352,6 +357,8 @@ void TformGaleria::MostrarPagina()
         thumb->setProperty(kTag, -1);
         thumb->setProperty(kHint, QString());
         thumb->clear();
+        thumb->setAccessibleName(QString());
+        thumb->setFocusPolicy(Qt::NoFocus);
         if (a >= lines.size())
             continue;
         const QString name = pictureName(m_pictures.at(lines.at(a)));
@@ -362,6 +369,8 @@ void TformGaleria::MostrarPagina()
         thumb->setPixmap(QPixmap::fromImage(QImageReader(paths::resolve(file)).read()));
         thumb->setProperty(kHint, name);
         thumb->setProperty(kTag, a);
+        thumb->setAccessibleName(name);
+        thumb->setFocusPolicy(Qt::TabFocus);
     }
 }
 
@@ -478,6 +487,22 @@ bool TformGaleria::eventFilter(QObject *watched, QEvent *event)
                 imgGenPer01Click(thumb);
                 return true;
             }
+    } else if (event->type() == QEvent::KeyPress &&
+               std::find(imgGenPer.begin(), imgGenPer.end(), watched) != imgGenPer.end()) {
+        // A thumbnail by keyboard: Return or Space opens it, the page keys turn the page.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space:
+            imgGenPer01Click(static_cast<QLabel *>(watched));
+            return true;
+        case Qt::Key_PageUp:
+            btnOpc2Click();
+            return true;
+        case Qt::Key_PageDown:
+            btnOpc3Click();
+            return true;
+        default:
+            break;
+        }
     } else if (watched == edtBuscar && event->type() == QEvent::KeyPress) {
         // The list's keys typed in the search field move the list.
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 using namespace nv;
@@ -156,6 +158,31 @@ TEST(Gallery, ThumbnailsOpenTheFullPicture)
     // The second thumbnail is a file but no picture: its place is kept, the full picture opens.
     EXPECT_EQ(opened, QStringList({gallery.tree.folder() + QStringLiteral("DAT\\GAL\\HUE\\hue01.JPG"),
                                    gallery.tree.folder() + QStringLiteral("DAT\\GAL\\HUE\\hue02.JPG")}));
+}
+
+TEST(Gallery, ThumbnailsByKeyboardAndScreenReader)
+{
+    Gallery gallery;
+    TformGaleria g(nullptr, gallery.ctx);
+    QStringList opened;
+    g.mostrarImagen = [&](const QString &path) { opened << path; };
+    g.show();
+    QApplication::setActiveWindow(&g);
+    // Named by the picture; reached by Tab; Return opens it; the page keys turn the page.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(g.imgGenPer[0])->text(QAccessible::Name), QStringLiteral("hue01"));
+    g.imgGenPer[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(g.imgGenPer[0]->hasFocus());
+    QTest::keyClick(g.imgGenPer[0], Qt::Key_Tab);
+    EXPECT_TRUE(g.imgGenPer[1]->hasFocus());
+    QTest::keyClick(g.imgGenPer[0], Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{gallery.tree.folder() + QStringLiteral("DAT\\GAL\\HUE\\hue01.JPG")});
+    QTest::keyClick(g.imgGenPer[0], Qt::Key_PageDown);
+    EXPECT_EQ(g.offset(), 12);
+    QTest::keyClick(g.imgGenPer[0], Qt::Key_PageUp);
+    EXPECT_EQ(g.offset(), 0);
+    // An empty cell is passed over.
+    g.Temas->setCurrentRow(2);
+    EXPECT_EQ(g.imgGenPer[0]->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(Gallery, TermIndex)
