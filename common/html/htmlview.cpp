@@ -66,6 +66,8 @@ THtmlView::THtmlView(QWidget *parent)
       m_page(new ContentPage(ContentProfile::shared().profile(), m_view)), m_bridge(new Bridge(this)),
       m_rootName(QStringLiteral("v%1").arg(++g_views))
 {
+    // The keyboard given to the viewer goes to its page: arrows and page keys scroll it.
+    setFocusProxy(m_view);
     m_page->scripts().insert(ContentProfile::helperScript(
         QStringLiteral("nv-bridge"), QStringLiteral(":/nvhtml/bridge.js"), true)); // frames' links too
     m_view->setPage(m_page);

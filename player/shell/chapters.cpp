@@ -226,6 +226,8 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     // Esc is the screen's way back.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnTodo, &QPushButton::click);
     connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
+    // The screen's keyboard goes to the chapter's text.
+    setFocusProxy(htmTexto);
     connect(htmTexto, &html::THtmlView::progress, this, &TformOpcion2::htmTextoProgress);
     // Scrolling the text by other means (the wheel, a found word brought into view, an anchor)
     // moves the bar with it.
