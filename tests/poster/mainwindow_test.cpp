@@ -247,7 +247,9 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" [~SinNombre.muf]")));
 
     // A style combination, then the template's own again; reloading keeps the change counted.
-    w.lstbEstilosDblClick(1);
+    // By keyboard, as by a double click: Return on the chosen row.
+    w.lstbEstilos->setCurrentRow(1);
+    QTest::keyClick(w.lstbEstilos, Qt::Key_Return);
     EXPECT_TRUE(w.editor->IsDirty());
     EXPECT_EQ(w.Poster->Settings.CssPath(), AppPath() + QStringLiteral("ESTILOS\\Verde.css"));
     EXPECT_TRUE(w.editor->GetDocumentHtml().contains(QStringLiteral("ESTILOS\\Verde.css")));
@@ -255,7 +257,11 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     EXPECT_TRUE(w.editor->GetDocumentHtml().contains(w.Poster->Settings.TemplatePath() + QStringLiteral("estilo.css")));
 
     // A picture background, then a colour replaces it.
-    w.thbListFondosDblClick(AppPath() + QStringLiteral("FONDOS\\papel.jpg"));
+    const int papel = int(w.thbListFondos->files().indexOf(AppPath() + QStringLiteral("FONDOS\\papel.jpg")));
+    ASSERT_GE(papel, 0);
+    EXPECT_EQ(w.thbListFondos->item(papel)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("papel"));
+    w.thbListFondos->setCurrentRow(papel);
+    QTest::keyClick(w.thbListFondos, Qt::Key_Return);
     EXPECT_EQ(w.editor->GetBodyBackground(), AppPath() + QStringLiteral("FONDOS\\papel.jpg"));
     w.editor->SetBackgroundColor(QColor(250, 250, 200));
     w.MenuItemBackgroundClearClick();

@@ -551,7 +551,7 @@ void TfrmMain::buildSideChannel()
         connect(p, &TCollapsiblePanel::popped, this, &TfrmMain::pnlEstilosPop);
     }
     connect(pnlDerecho, &TSideChannel::resized, this, &TfrmMain::pnlDerechoResize);
-    connect(lstbEstilos, &QListWidget::itemDoubleClicked, this,
+    connect(lstbEstilos, &QListWidget::itemActivated, this, // a double click, or Return
             [this](QListWidgetItem *item) { lstbEstilosDblClick(lstbEstilos->row(item)); });
     connect(btnColorSolido, &QPushButton::clicked, this, &TfrmMain::menuItemBackgroundColorClick);
     connect(btnImagenFondo, &QPushButton::clicked, this, &TfrmMain::menuBackgroundPictureClick);

@@ -4,6 +4,7 @@
 #include "poster/core/templates.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace nv::poster {
@@ -22,7 +23,8 @@ TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    // A double click, or Return on the chosen picture.
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         Q_EMIT fileDoubleClicked(item->data(Qt::UserRole).toString());
     });
 }
@@ -44,6 +46,8 @@ void TThumbnailList::fill(const QString &mask)
         auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)), QString(), this);
         item->setData(Qt::UserRole, folder + name);
         item->setToolTip(name);
+        // A picture with no text: screen readers name it by its file, without the extension.
+        item->setData(Qt::AccessibleTextRole, QFileInfo(name).completeBaseName());
     }
 }
 
