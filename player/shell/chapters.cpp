@@ -120,6 +120,7 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
       m_ctx(ctx), m_chapters(new QWidget), m_subParts(new QWidget)
 {
     setObjectName(QStringLiteral("formOpcion2"));
+    setAccessibleName(QStringLiteral(u"Capítulos")); // the screen, as a screen reader announces it
     fondo->setObjectName(QStringLiteral("fondo"));
     fondo->BevelOuter = bvNone;
     fondo->InteriorColor = QColor(40, 60, 110);

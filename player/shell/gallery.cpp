@@ -125,6 +125,7 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
       transAlfa(new BlendTransition(500, this)), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("formGaleria"));
+    setAccessibleName(QStringLiteral(u"Galería")); // the screen, as a screen reader announces it
     _fondo->setObjectName(QStringLiteral("_fondo"));
     _fondo->BevelOuter = bvNone;
     _fondo->InteriorColor = QColor(0, 0, 128);

@@ -62,6 +62,7 @@ TNVButton *iconButton(QWidget *parent, const char *name, QRect geometry, const Q
 TformEntrada::TformEntrada(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("formEntrada"));
+    setAccessibleName(QStringLiteral(u"Introducción"));
     fondo = screenPanel(this, Qt::black);
     flash = screenMovie(fondo);
     BTNsALTAR = iconButton(fondo, "BTNsALTAR", QRect(590, 577, 210, 26), QStringLiteral("Saltar"),
@@ -100,6 +101,7 @@ void TformEntrada::flashFSCommand(const QString &command, const QString &args)
 TformMenu::TformMenu(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("formMenu"));
+    setAccessibleName(QStringLiteral(u"Menú principal"));
     fondo = screenPanel(this, QColor(128, 0, 0)); // clMaroon
     flash = screenMovie(fondo);
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformMenu::flashFSCommand);
@@ -122,6 +124,7 @@ void TformMenu::flashFSCommand(const QString &command, const QString &args)
 TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("formSalir"));
+    setAccessibleName(QStringLiteral(u"¿Desea salir?"));
     fondo = screenPanel(this, QColor(255, 107, 0));
     btnSi = iconButton(fondo, "btnSi", QRect(325, 288, 53, 44), QStringLiteral(u"Sí"), QColor(0, 110, 60));
     btnNo = iconButton(fondo, "btnNo", QRect(427, 289, 46, 43), QStringLiteral("No"), QColor(150, 30, 20));

@@ -53,6 +53,7 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
       transAlfa(new BlendTransition(500, this)), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("formPowerPoint"));
+    setAccessibleName(QStringLiteral("Diapositivas")); // the screen, as a screen reader announces it
     _fondo->setObjectName(QStringLiteral("_fondo"));
     _fondo->BevelOuter = bvNone;
     _fondo->InteriorColor = QColor(30, 34, 48);
