@@ -124,7 +124,7 @@ void TformMenu::flashFSCommand(const QString &command, const QString &args)
 TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("formSalir"));
-    setAccessibleName(QStringLiteral(u"¿Desea salir?"));
+    setAccessibleName(QStringLiteral("Salir"));
     fondo = screenPanel(this, QColor(255, 107, 0));
     btnSi = iconButton(fondo, "btnSi", QRect(325, 288, 53, 44), QStringLiteral(u"Sí"), QColor(0, 110, 60));
     btnNo = iconButton(fondo, "btnNo", QRect(427, 289, 46, 43), QStringLiteral("No"), QColor(150, 30, 20));
