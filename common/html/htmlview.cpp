@@ -1,5 +1,7 @@
 #include "common/html/htmlview.h"
 
+#include "common/html/zoom.h"
+
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
 #include "common/platform/error.h"
@@ -68,6 +70,7 @@ THtmlView::THtmlView(QWidget *parent)
 {
     // The keyboard given to the viewer goes to its page: arrows and page keys scroll it.
     setFocusProxy(m_view);
+    m_zoom = new TZoom(m_view, 50, 300, this);
     m_page->scripts().insert(ContentProfile::helperScript(
         QStringLiteral("nv-bridge"), QStringLiteral(":/nvhtml/bridge.js"), true)); // frames' links too
     m_view->setPage(m_page);

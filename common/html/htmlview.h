@@ -13,6 +13,10 @@
 #include <memory>
 
 class QWebEngineView;
+
+namespace nv::html {
+class TZoom;
+}
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -99,6 +103,8 @@ public:
     QVariant evaluate(const QString &script, int timeoutMs = 5000);
 
     QWebEngineView *webView() const { return m_view; }
+    // The text's size (50-300 %): Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel.
+    TZoom *zoom() const { return m_zoom; }
 
 Q_SIGNALS:
     void progress(int percent);
@@ -116,6 +122,7 @@ private:
     void nextPrint();
 
     QWebEngineView *m_view;
+    TZoom *m_zoom = nullptr;
     ContentPage *m_page;
     Bridge *m_bridge;
     QString m_rootName;

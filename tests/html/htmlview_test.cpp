@@ -1,6 +1,7 @@
 #include "common/html/contentscheme.h"
 #include "common/html/htmlview.h"
 #include "common/html/webprofile.h"
+#include "common/html/zoom.h"
 #include "common/platform/error.h"
 #include "tests/support/fixtures.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPrinter>
@@ -187,6 +189,43 @@ TEST(HtmlView, FindSelectsAfterTheCaret)
     ASSERT_TRUE(nv::test::waitUntil([&] { return bool(done); }, 5000));
     EXPECT_FALSE(found);
     EXPECT_EQ(view.evaluate(QStringLiteral("1 + 1")).toInt(), 2);
+}
+
+TEST(HtmlView, TextSizeBetweenItsLimitsKeepsFindWorking)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("f.htm"), "<html><body><p>alfa beta Gamma</p><p>delta gamma</p></body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("f.htm"))));
+    QWidget *page = view.webView()->focusProxy();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    // Ctrl+plus, Ctrl+minus and Ctrl+0, in steps, held within 50-300 %.
+    const struct
+    {
+        Qt::Key key;
+        int times;
+        int percent;
+    } steps[] = {{Qt::Key_Plus, 1, 110}, {Qt::Key_Plus, 20, 300}, {Qt::Key_0, 1, 100}, {Qt::Key_Minus, 20, 50}};
+    for (const auto &s : steps) {
+        for (int i = 0; i < s.times; ++i)
+            QTest::keyClick(page, s.key, Qt::ControlModifier);
+        EXPECT_EQ(view.zoom()->percent(), s.percent);
+        EXPECT_DOUBLE_EQ(view.webView()->zoomFactor(), s.percent / 100.0);
+    }
+    // Ctrl+wheel too.
+    QWheelEvent up(QPointF(50, 50), page->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page, &up);
+    EXPECT_EQ(view.zoom()->percent(), 67);
+    view.zoom()->setPercent(300);
+    bool found = false, done = false;
+    view.FindNext(QStringLiteral("gamma"), true, [&](bool f) { found = f; done = true; });
+    ASSERT_TRUE(nv::test::waitUntil([&] { return bool(done); }, 5000));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(view.CaretPos(), 21);
 }
 
 TEST(HtmlView, LinksInsideFramesGoThroughTheHandler)

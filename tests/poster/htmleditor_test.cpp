@@ -1,5 +1,7 @@
 #include "common/html/webprofile.h"
+#include "common/html/zoom.h"
 #include "poster/core/gui/htmleditor.h"
+#include "poster/core/gui/zoombox.h"
 #include "tests/support/fixtures.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -360,4 +363,58 @@ TEST(HtmlEditor, AResizeIsOneUndoStep)
     ed.editor.Redo();
     ed.editor.Redo();
     EXPECT_EQ(size(), QStringLiteral("250x250"));
+}
+
+TEST(HtmlEditor, ZoomChangesTheViewOnlyAndClicksStillHit)
+{
+    TempTree tree;
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(tree.path(QStringLiteral("p.png"))));
+    Editing ed(QStringLiteral("<html><body><p id=\"t\">Texto</p><img id=\"i\" src=\"%1\"></body></html>")
+                   .arg(tree.path(QStringLiteral("p.png"))));
+    TZoomBox box(&ed.editor);
+    const QString before = ed.editor.GetDocumentHtml();
+
+    // The keys and the box, within the limits.
+    QWidget *area = ed.editor.view()->focusProxy();
+    ASSERT_NE(area, nullptr);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(box.zoom()->percent(), 110);
+    EXPECT_EQ(box.currentText(), QStringLiteral("110 %"));
+    QTest::keyClick(area, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(box.zoom()->percent(), 90);
+    QTest::keyClick(area, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(box.zoom()->percent(), 100);
+    for (const auto &[typed, expected] : {std::pair{"200", 200}, std::pair{"1000 %", 400}, std::pair{"5", 25},
+                                          std::pair{"nada", 25}}) {
+        box.setEditText(QString::fromLatin1(typed));
+        QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(box.zoom()->percent(), expected) << typed;
+        EXPECT_DOUBLE_EQ(ed.editor.view()->zoomFactor(), expected / 100.0) << typed;
+    }
+
+    // At 200 % a click on the picture's place selects it, as at 100 %.
+    box.zoom()->setPercent(200);
+    ASSERT_TRUE(nv::test::waitUntil([&] {
+        return ed.page(QStringLiteral("String(window.devicePixelRatio)")).toString().toDouble() >= 1.99;
+    }, 5000));
+    const QVariantMap r = ed.page(QStringLiteral(
+        "(function(){ const b = document.getElementById('i').getBoundingClientRect(); return {x: b.x + 5, y: b.y + 5}; })()")).toMap();
+    QTest::mouseClick(ed.editor.view()->focusProxy(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(int(r.value(QStringLiteral("x")).toDouble() * 2), int(r.value(QStringLiteral("y")).toDouble() * 2)));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ed.editor.IsImageSelected(); }, 5000));
+    EXPECT_EQ(ed.editor.SelectedElementId(), QStringLiteral("i"));
+
+    // "Ajustar": the whole page in the area.
+    box.fit();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return box.zoom()->percent() != 200; }, 5000));
+    const QVariantList size = ed.page(QStringLiteral(
+        "[document.documentElement.scrollHeight * window.devicePixelRatio, window.innerHeight * window.devicePixelRatio]")).toList();
+    EXPECT_LE(size.at(0).toDouble(), size.at(1).toDouble() + 1);
+
+    // Nothing of the zoom in the document.
+    EXPECT_EQ(ed.editor.GetDocumentHtml(), before);
 }

@@ -1,5 +1,7 @@
 #include "poster/core/gui/mainwindow.h"
 
+#include "poster/core/gui/zoombox.h"
+
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
@@ -380,6 +382,8 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
     second->setFixedWidth(75);
     statusBar()->addWidget(statusModificado);
     statusBar()->addWidget(second);
+    cmbZoom = new TZoomBox(editor, this);
+    statusBar()->addPermanentWidget(cmbZoom);
     statusBar()->setSizeGripEnabled(false);
 
     connect(editor, &THtmlEditor::OnCreate, this, &TfrmMain::InitializeEditor);

@@ -22,6 +22,7 @@ class TMuralisFile;
 class TThumbnailList;
 class TCollapsiblePanel;
 class TSideChannel;
+class TZoomBox;
 class TRecoverySession;
 
 // Answers of the editor's message box.
@@ -84,6 +85,7 @@ public:
     TThumbnailList *thbListFondos, *thbListCliparts, *thbListUsuario;
     QPushButton *btnColorSolido, *btnImagenFondo, *btnEliminarFondo;
     QLabel *statusModificado;
+    TZoomBox *cmbZoom; // the editing area's zoom, in the status bar
 
     // Lifecycle.
     void InitializeEditor();
