@@ -228,6 +228,34 @@ TEST(HtmlView, TextSizeBetweenItsLimitsKeepsFindWorking)
     EXPECT_EQ(view.CaretPos(), 21);
 }
 
+TEST(HtmlView, PrintingIgnoresTheTextSize)
+{
+    TempTree tree;
+    QByteArray body;
+    for (int i = 1; i <= 60; ++i)
+        body += "<p>Linea " + QByteArray::number(i) + " del texto</p>";
+    tree.write(QStringLiteral("p.htm"), "<html><body>" + body + "</body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("p.htm"))));
+    QList<int> counts;
+    for (const int percent : {100, 300}) {
+        view.zoom()->setPercent(percent);
+        const QString out = tree.path(QStringLiteral("z%1.pdf").arg(percent));
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(out);
+        int pages = -1;
+        view.Print(std::make_shared<PrinterSink>(printer), THtmlView::PrintOptions(), [&](int n) { pages = n; });
+        printer.reset();
+        ASSERT_TRUE(nv::test::waitUntil([&] { return bool(pages >= 0); }, 15000));
+        counts << pages;
+    }
+    EXPECT_EQ(counts.at(0), counts.at(1));
+    EXPECT_EQ(view.zoom()->percent(), 300); // the reader's size stays
+}
+
 TEST(HtmlView, LinksInsideFramesGoThroughTheHandler)
 {
     TempTree tree;
