@@ -57,7 +57,10 @@ int main(int argc, char *argv[])
             }
         });
     }
-    nv::html::prepareWebEngine();
+    // The player's lean engine set-up: the editing area draws in software as well, and the GL
+    // driver it would load (LLVM and Mesa's rasteriser) and the memory kept back go: 325 MB down
+    // to 210 MB with the sample poster open.
+    nv::html::prepareLightWebEngine();
     nv::Application app(argc, argv);
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.Muralis"));

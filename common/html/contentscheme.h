@@ -16,7 +16,7 @@ void registerContentScheme();
 // What a program does before its QApplication exists to use web views: the scheme, shared GL.
 void prepareWebEngine();
 // The same for a program that shows a few light pages at a time and must stay small (the
-// player): one renderer process for all its pages, software compositing without GL drivers,
+// player, the editor): one renderer process for all its pages, software compositing without GL drivers,
 // and freed memory given back to the system. Settings already in the environment win.
 void prepareLightWebEngine();
 
