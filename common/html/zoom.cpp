@@ -74,10 +74,13 @@ bool TZoom::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            const int delta = wheel->angleDelta().y();
-            if (delta > 0)
+            // A step per notch: the small turns of touchpads and fine wheels add up to one.
+            if ((m_wheel > 0) != (wheel->angleDelta().y() > 0))
+                m_wheel = 0;
+            m_wheel += wheel->angleDelta().y();
+            for (; m_wheel >= 120; m_wheel -= 120)
                 zoomIn();
-            else if (delta < 0)
+            for (; m_wheel <= -120; m_wheel += 120)
                 zoomOut();
             return true;
         }

@@ -37,6 +37,7 @@ private:
     QWebEngineView *m_view;
     int m_min, m_max;
     int m_percent = 100;
+    int m_wheel = 0; // the wheel's turn not yet made a step, in eighths of a degree
 };
 
 } // namespace nv::html

@@ -224,8 +224,9 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     connect(btnBuscar, &QPushButton::clicked, this, &TformOpcion2::btnBuscarClick);
     connect(btnIndice, &QPushButton::clicked, this, &TformOpcion2::btnIndiceClick);
     connect(btnTodo, &QPushButton::clicked, this, &TformOpcion2::btnVolverClick);
-    // Esc is the screen's way back.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, btnTodo, &QPushButton::click);
+    // Esc is the screen's way back, while the keyboard is in the screen (not in its search box).
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, btnTodo, &QPushButton::click);
     connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
     // The screen's keyboard goes to the chapter's text.
     setFocusProxy(htmTexto);

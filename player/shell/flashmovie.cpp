@@ -274,6 +274,12 @@ void TShockNorvaleFlash::attachView(QWebEngineView *view, FlashBridge *bridge)
     m_layout->addWidget(m_view);
     m_view->show();
     m_view->setContextMenuPolicy(m_menu ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    // The keyboard given to the control is the movie's; a page handed over after the screen
+    // took the keyboard takes it on.
+    const bool focused = hasFocus();
+    setFocusProxy(m_view);
+    if (focused)
+        m_view->setFocus(Qt::OtherFocusReason);
     m_cover->setGeometry(rect());
     m_cover->raise();
     m_cover->show();
@@ -287,6 +293,7 @@ QWebEngineView *TShockNorvaleFlash::detachView()
     if (!view)
         return nullptr;
     m_layout->removeWidget(view);
+    setFocusProxy(nullptr);
     m_bridge->m_control = nullptr;
     m_bridge->m_load = -1;
     m_view = nullptr;

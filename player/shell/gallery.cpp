@@ -373,6 +373,16 @@ void TformGaleria::MostrarPagina()
         thumb->setAccessibleName(name);
         thumb->setFocusPolicy(Qt::TabFocus);
     }
+    // A thumbnail that had the keyboard and now shows nothing hands it to the page's first picture.
+    for (QLabel *thumb : imgGenPer)
+        if (thumb->hasFocus() && thumb->focusPolicy() == Qt::NoFocus) {
+            const auto first = std::find_if(imgGenPer.begin(), imgGenPer.end(),
+                                            [](const QLabel *t) { return t->focusPolicy() != Qt::NoFocus; });
+            if (first != imgGenPer.end())
+                (*first)->setFocus(Qt::OtherFocusReason);
+            else
+                btnVolver->setFocus(Qt::OtherFocusReason);
+        }
 }
 
 void TformGaleria::btnOpc2Click()

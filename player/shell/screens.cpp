@@ -40,7 +40,7 @@ TShockNorvaleFlash *screenMovie(QWidget *parent)
     flash->setObjectName(QStringLiteral("flash"));
     flash->setGeometry(0, 0, 800, 600);
     // The screen's keyboard goes to the movie, whose buttons take Tab and Return themselves.
-    parent->parentWidget()->setFocusProxy(flash->webView());
+    parent->parentWidget()->setFocusProxy(flash);
     return flash;
 }
 
@@ -74,7 +74,8 @@ TformEntrada::TformEntrada(QWidget *parent, ScreenContext &ctx) : QWidget(parent
     BTNsALTAR->raise(); // drawn inside the area the movie covers
     connect(BTNsALTAR, &TNVButton::clicked, this, &TformEntrada::fondovideoClick);
     // Esc skips the intro, as "Saltar" does.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, BTNsALTAR, &TNVButton::press);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, BTNsALTAR, &TNVButton::press);
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformEntrada::flashFSCommand);
     FormCreate();
 }
@@ -131,7 +132,7 @@ TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m
     connect(btnSi, &TNVButton::clicked, this, &TformSalir::btnSiClick);
     connect(btnNo, &TNVButton::clicked, this, &TformSalir::btnNoClick);
     // By keyboard: Esc answers "No", as the screen's way back; Tab starts on "No", the safe answer.
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, btnNo, &TNVButton::press);
     FormCreate();
     setFocusProxy(btnNo);

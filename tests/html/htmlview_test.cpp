@@ -220,6 +220,13 @@ TEST(HtmlView, TextSizeBetweenItsLimitsKeepsFindWorking)
                    Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(page, &up);
     EXPECT_EQ(view.zoom()->percent(), 67);
+    // A touchpad's small turns add up to one step.
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent fine(QPointF(50, 50), page->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 30), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page, &fine);
+    }
+    EXPECT_EQ(view.zoom()->percent(), 75);
     view.zoom()->setPercent(300);
     bool found = false, done = false;
     view.FindNext(QStringLiteral("gamma"), true, [&](bool f) { found = f; done = true; });

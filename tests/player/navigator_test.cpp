@@ -150,7 +150,8 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     // The keyboard is the movie's from the start; Esc skips as "Saltar" does.
     auto *movie = shell.screen()->findChild<TShockNorvaleFlash *>(QStringLiteral("flash"));
     ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(shell.screen()->focusProxy(), static_cast<QWidget *>(movie->webView()));
+    EXPECT_EQ(shell.screen()->focusProxy(), movie);
+    EXPECT_EQ(movie->focusProxy(), static_cast<QWidget *>(movie->webView()));
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     QTest::keyClick(&w, Qt::Key_Escape);

@@ -408,12 +408,23 @@ TEST(HtmlEditor, ZoomChangesTheViewOnlyAndClicksStillHit)
     ASSERT_TRUE(nv::test::waitUntil([&] { return ed.editor.IsImageSelected(); }, 5000));
     EXPECT_EQ(ed.editor.SelectedElementId(), QStringLiteral("i"));
 
-    // "Ajustar": the whole page in the area.
-    box.fit();
-    ASSERT_TRUE(nv::test::waitUntil([&] { return box.zoom()->percent() != 200; }, 5000));
-    const QVariantList size = ed.page(QStringLiteral(
-        "[document.documentElement.scrollHeight * window.devicePixelRatio, window.innerHeight * window.devicePixelRatio]")).toList();
-    EXPECT_LE(size.at(0).toDouble(), size.at(1).toDouble() + 1);
+    // "Ajustar": the whole page in the area, from too large and from too small alike.
+    for (const int from : {200, 25}) {
+        box.zoom()->setPercent(from);
+        box.fit();
+        ASSERT_TRUE(nv::test::waitUntil([&] { return box.zoom()->percent() != from; }, 5000)) << from;
+        const int fitted = box.zoom()->percent();
+        const QVariantList size = ed.page(QStringLiteral(
+            "[document.getElementById('i').getBoundingClientRect().bottom * window.devicePixelRatio,"
+            " window.innerHeight * window.devicePixelRatio]")).toList();
+        EXPECT_LE(size.at(0).toDouble(), size.at(1).toDouble() + 1) << from;
+        if (fitted < box.zoom()->maximum()) {
+            EXPECT_GT(size.at(0).toDouble(), size.at(1).toDouble() * 0.8) << from; // and fills it
+        }
+        box.zoom()->setPercent(from);
+        box.fit();
+        ASSERT_TRUE(nv::test::waitUntil([&] { return box.zoom()->percent() == fitted; }, 5000)) << "twice the same";
+    }
 
     // Nothing of the zoom in the document.
     EXPECT_EQ(ed.editor.GetDocumentHtml(), before);

@@ -249,6 +249,9 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     // A style combination, then the template's own again; reloading keeps the change counted.
     // By keyboard, as by a double click: Return on the chosen row.
     w.lstbEstilos->setCurrentRow(1);
+    QApplication::setActiveWindow(&w);
+    w.lstbEstilos->setFocus();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return w.lstbEstilos->hasFocus(); }));
     QTest::keyClick(w.lstbEstilos, Qt::Key_Return);
     EXPECT_TRUE(w.editor->IsDirty());
     EXPECT_EQ(w.Poster->Settings.CssPath(), AppPath() + QStringLiteral("ESTILOS\\Verde.css"));
@@ -261,6 +264,8 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     ASSERT_GE(papel, 0);
     EXPECT_EQ(w.thbListFondos->item(papel)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("papel"));
     w.thbListFondos->setCurrentRow(papel);
+    w.thbListFondos->setFocus();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return w.thbListFondos->hasFocus(); }));
     QTest::keyClick(w.thbListFondos, Qt::Key_Return);
     EXPECT_EQ(w.editor->GetBodyBackground(), AppPath() + QStringLiteral("FONDOS\\papel.jpg"));
     w.editor->SetBackgroundColor(QColor(250, 250, 200));

@@ -413,14 +413,25 @@ void TfrmMain::buildToolbar(QWidget *bar)
     NVButton7 = toolButton(bar, QStringLiteral("NVButton7"), QString(), QString(), 30);
     NVButton7->hide();
     // The usual keys for the file's buttons, shown in their hints.
-    for (const auto &[button, key] : {std::pair{btnNuevo, QKeySequence::New}, std::pair{btnAbrir, QKeySequence::Open},
-                                      std::pair{btnGuardar, QKeySequence::Save}, std::pair{btnImprimir, QKeySequence::Print}}) {
-        auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, button, [button = button] {
-            if (button->isEnabled())
-                button->press();
+    // The usual keys for the file's buttons, shown in their hints; each does what the button's
+    // click does (Guardar and Imprimir have a menu besides).
+    const struct
+    {
+        TNVButton *button;
+        QKeySequence::StandardKey key;
+        void (TfrmMain::*handler)();
+    } keys[] = {{btnNuevo, QKeySequence::New, &TfrmMain::btnNuevoClick},
+                {btnAbrir, QKeySequence::Open, &TfrmMain::btnAbrirClick},
+                {btnGuardar, QKeySequence::Save, &TfrmMain::Guardar1Click},
+                {btnImprimir, QKeySequence::Print, &TfrmMain::btnImprimirClick}};
+    for (const auto &k : keys) {
+        auto *shortcut = new QShortcut(k.key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, button = k.button, handler = k.handler] {
+            if (button->isEnabled() && button->isVisible())
+                (this->*handler)();
         });
-        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), QKeySequence(key).toString(QKeySequence::NativeText)));
+        k.button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(k.button->toolTip(), QKeySequence(k.key).toString(QKeySequence::NativeText)));
     }
     popGuardar = new QMenu(this);
     popGuardar->setObjectName(QStringLiteral("popGuardar"));
@@ -555,8 +566,12 @@ void TfrmMain::buildSideChannel()
         connect(p, &TCollapsiblePanel::popped, this, &TfrmMain::pnlEstilosPop);
     }
     connect(pnlDerecho, &TSideChannel::resized, this, &TfrmMain::pnlDerechoResize);
-    connect(lstbEstilos, &QListWidget::itemActivated, this, // a double click, or Return
+    connect(lstbEstilos, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { lstbEstilosDblClick(lstbEstilos->row(item)); });
+    onReturn(lstbEstilos, [this] {
+        if (lstbEstilos->currentRow() >= 0)
+            lstbEstilosDblClick(lstbEstilos->currentRow());
+    });
     connect(btnColorSolido, &QPushButton::clicked, this, &TfrmMain::menuItemBackgroundColorClick);
     connect(btnImagenFondo, &QPushButton::clicked, this, &TfrmMain::menuBackgroundPictureClick);
     connect(btnEliminarFondo, &QPushButton::clicked, this, &TfrmMain::MenuItemBackgroundClearClick);

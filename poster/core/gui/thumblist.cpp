@@ -5,9 +5,41 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QImageReader>
 
 namespace nv::poster {
+namespace {
+
+class ReturnFilter final : public QObject
+{
+public:
+    ReturnFilter(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void onReturn(QAbstractItemView *view, std::function<void()> action)
+{
+    view->installEventFilter(new ReturnFilter(view, std::move(action)));
+}
+
 
 TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
 {
@@ -23,9 +55,14 @@ TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A double click, or Return on the chosen picture.
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         Q_EMIT fileDoubleClicked(item->data(Qt::UserRole).toString());
+    });
+    // Return on the chosen picture does what a double click does (not the desktop's activation,
+    // which may be a single click).
+    onReturn(this, [this] {
+        if (QListWidgetItem *item = currentItem())
+            Q_EMIT fileDoubleClicked(item->data(Qt::UserRole).toString());
     });
 }
 

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include <QListWidget>
 
+class QAbstractItemView;
+
 namespace nv::poster {
+
+// Return or Enter on a list runs `action` (what its double click does), whatever the desktop's
+// activation is (it may be a single click).
+void onReturn(QAbstractItemView *view, std::function<void()> action);
 
 // A list of picture previews, two columns of 64-pixel thumbnails without captions, filled from
 // a file mask ("<folder>\*.*"); it keeps only the picture kinds the editor lists and remembers

@@ -61,18 +61,26 @@ void TZoomBox::fit()
 {
     // The page's size at 100 %, in the document's own pixels, against the area's.
     QWebEngineView *view = m_editor->view();
+    // Down to the bottom of the body's last content with its margin (the document and the body
+    // may be stretched to the area), and the width where it runs past the area (a page that
+    // flows takes any width).
     view->page()->runJavaScript(
-        QStringLiteral("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]"),
+        QStringLiteral("(function(){ const b = document.body, s = getComputedStyle(b); let bottom = 0;"
+                       " for (const c of b.children) bottom = Math.max(bottom, c.getBoundingClientRect().bottom);"
+                       " const w = document.documentElement.scrollWidth > innerWidth + 1 ? document.documentElement.scrollWidth : 0;"
+                       " return [w, bottom + scrollY + parseFloat(s.marginBottom) + parseFloat(s.paddingBottom)]; })()"),
         QWebEngineScript::ApplicationWorld, [this, view](const QVariant &v) {
             const QVariantList size = v.toList();
             if (size.size() != 2)
                 return;
             const double factor = view->zoomFactor();
             const double width = size.at(0).toDouble() * factor, height = size.at(1).toDouble() * factor;
-            if (width <= 0 || height <= 0)
+            if (height <= 0)
                 return;
-            // The scroll width counts the zoomed page; a little margin keeps the scroll bars away.
-            const double fits = std::min((view->width() - 4) / width, (view->height() - 4) / height);
+            // In the area's pixels; a little margin keeps the scroll bars away.
+            double fits = (view->height() - 4) / height;
+            if (width > 0)
+                fits = std::min(fits, (view->width() - 4) / width);
             m_zoom->setPercent(int(std::floor(fits * factor * 100)));
             showPercent(m_zoom->percent());
         });
