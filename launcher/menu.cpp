@@ -82,6 +82,7 @@ TFrmMenu::TFrmMenu(const QString &appFolder, const LauncherServices &services, Q
     NVButton1->setGeometry(423, 4, 77, 24);
     NVButton1->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps);
     NVButton1->setBitmap(platePicture(QStringLiteral("Salir"), QSize(70, 20), QColor(150, 20, 30), Qt::white));
+    NVButton1->setAccessibleName(QStringLiteral("Salir")); // its text is in its picture
     silence(NVButton1);
     connect(NVButton1, &TNVButton::clicked, this, &TFrmMenu::NVButton1Click);
 
@@ -105,6 +106,7 @@ TFrmMenu::TFrmMenu(const QString &appFolder, const LauncherServices &services, Q
     NVButton6->setObjectName(QStringLiteral("NVButton6"));
     NVButton6->setGeometry(300, 392, 201, 44);
     NVButton6->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps);
+    NVButton6->setAccessibleName(QStringLiteral("Instalar Flash Player"));
     NVButton6->setBitmap(platePicture(QStringLiteral("Instalar Flash Player"), QSize(190, 36), QColor(170, 30, 30),
                                       Qt::white));
     silence(NVButton6);

@@ -80,6 +80,9 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
         Shape[size_t(i)] = shape;
     }
     btnArriba->setObjectName(QStringLiteral("btnArriba"));
+    // Pictures without text: named by what they do.
+    btnArriba->setAccessibleName(QStringLiteral("Diapositivas anteriores"));
+    btnAbajo->setAccessibleName(QStringLiteral("Diapositivas siguientes"));
     btnArriba->setGeometry(70, 39, 41, 32);
     btnArriba->setOptions(TNVButton::boIconOnly | TNVButton::boTransparentBitmaps | TNVButton::boPushedEffect);
     btnArriba->setBitmap(arrow(QSize(41, 32), true));
