@@ -1,5 +1,7 @@
 #include "poster/outputs/chartdialog.h"
 
+#include "poster/core/gui/thumblist.h"
+
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 
@@ -474,6 +476,7 @@ void TdlgGrafico::buildTypePage()
 
     connect(lstbSeries, &QListWidget::currentRowChanged, this, [this] { lstbSeriesClick(); });
     connect(lstbSeries, &QListWidget::itemDoubleClicked, this, [this] { lstbSeriesDblClickSeries(); });
+    onReturn(lstbSeries, [this] { lstbSeriesDblClickSeries(); }); // by keyboard too
     connect(galeriaGrafico, &QListWidget::currentRowChanged, this, &TdlgGrafico::galeriaGraficoChangeChart);
 }
 

@@ -23,6 +23,8 @@
 #include <QToolBar>
 
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace nv;
@@ -351,7 +353,7 @@ TEST(ChartAssistant, SeriesColumnsTypesAndDeletion)
 
         // Rename: a title equal to the name clears the title.
         d.askTitle = [](const QString &) { return std::optional<QString>(QStringLiteral("Control")); };
-        d.lstbSeriesDblClickSeries();
+        QTest::keyClick(d.lstbSeries, Qt::Key_Return); // by keyboard, as by a double click
         EXPECT_EQ(d.lstbSeries->item(1)->text(), QStringLiteral("Control"));
         d.askTitle = [](const QString &) { return std::optional<QString>(QStringLiteral("Serie2")); };
         d.lstbSeriesDblClickSeries();
