@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The real player through the accessibility bus a screen reader listens on (AT-SPI).
+
+Usage: player_atspi.py NVEBOOK BOOK_FOLDER
+Run on a private session bus (the accessibility bus is started by it on demand) with a display.
+Checks that the intro's "Saltar" is a push button of that name with the "press" action, and that
+pressing it through the bus brings the screen named "Menú principal". Exits 0 when all holds.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+
+def wait_for(condition, seconds=60):
+    """Polls until the condition gives something true, or the time is up."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            value = condition()
+        except Exception:  # the tree changes under us while screens are built and dropped
+            value = None
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def application(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def main():
+    player, book = sys.argv[1], sys.argv[2]
+    home = tempfile.mkdtemp()
+    windows = os.path.join(home, "windows")
+    os.makedirs(windows)
+    with open(os.path.join(windows, "NORVALE.INI"), "wb") as f:
+        f.write(b"[QTR]\r\nDIR=" + os.path.abspath(book).encode() + b"/\r\n")
+    env = dict(os.environ, HOME=home, WINDIR=windows, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               QT_QPA_PLATFORM="xcb")
+    program = subprocess.Popen([player], cwd=os.path.dirname(player), env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    failures = []
+    try:
+        app = wait_for(lambda: application("NveBook"))
+        if not app:
+            print("the player never appeared on the accessibility bus")
+            return 1
+
+        def named(name, role=None):
+            found = pyatspi.findDescendant(
+                app, lambda n: n.name == name and showing(n) and (role is None or n.getRole() == role))
+            return found
+
+        skip = wait_for(lambda: named("Saltar", pyatspi.ROLE_PUSH_BUTTON))
+        if not skip:
+            failures.append("no push button named 'Saltar' on the intro")
+        else:
+            action = skip.queryAction()
+            press = [i for i in range(action.nActions) if action.getName(i) in ("press", "Press")]
+            if not press:
+                failures.append("'Saltar' offers no press action")
+            else:
+                action.doAction(press[0])
+                if not wait_for(lambda: named("Menú principal"), 30):
+                    failures.append("pressing 'Saltar' through the bus brought no 'Menú principal'")
+    finally:
+        program.kill()
+        program.wait()
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
