@@ -20,7 +20,7 @@ APT_PACKAGES=(
   dpkg-dev desktop-file-utils appstream libglib2.0-bin shared-mime-info lintian
   fonts-liberation2 fonts-dejavu-core fonts-wine
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus hunspell-es openssl
-  at-spi2-core python3-pyatspi
+  at-spi2-core python3-pyatspi xdotool
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.
 command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(nodejs npm)

@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -236,6 +237,11 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
     connect(btnOpc3, &TNVButton::clicked, this, &TformGaleria::btnOpc3Click);
     connect(barra, &QSlider::valueChanged, this, &TformGaleria::barraChange);
     connect(btnVolver, &TNVButton::clicked, this, &TformGaleria::btnVolverClick);
+    // The screen's keyboard starts on the topic list.
+    setFocusProxy(Temas);
+    // Esc is the screen's way back, while the keyboard is in the screen.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, btnVolver, &TNVButton::press);
     connect(btnOpc1, &QPushButton::clicked, this, &TformGaleria::btnOpc1Click);
     connect(NVButton2, &QPushButton::clicked, this, &TformGaleria::NVButton2Click);
     connect(btnBuscar, &QPushButton::clicked, this, &TformGaleria::btnBuscarClick);

@@ -102,6 +102,8 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
     connect(btnAbajo, &TNVButton::clicked, this, &TformPowerPoint::btnAbajoClick);
     connect(btnImprimir, &QPushButton::clicked, this, &TformPowerPoint::btnImprimirClick);
     connect(btnVolver, &QPushButton::clicked, this, &TformPowerPoint::btnVolverClick);
+    // The screen's keyboard goes to the slide's movie.
+    setFocusProxy(flash);
     // Esc is the screen's way back, while the keyboard is in the screen (not in its search box).
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, btnVolver, &QPushButton::click);

@@ -3,8 +3,9 @@
 
 Usage: player_atspi.py NVEBOOK BOOK_FOLDER
 Run on a private session bus (the accessibility bus is started by it on demand) with a display.
-Checks that the intro's "Saltar" is a push button of that name with the "press" action, and that
-pressing it through the bus brings the screen named "Menú principal". Exits 0 when all holds.
+Checks that the intro's "Saltar" is a push button of that name with the "press" action, that
+pressing it through the bus brings the screen named "Menú principal", and that keys on the display
+(xdotool) open the first part (Tab, Return) and come back (Esc). Exits 0 when all holds.
 """
 import os
 import subprocess
@@ -75,6 +76,28 @@ def main():
                 action.doAction(press[0])
                 if not wait_for(lambda: named("Menú principal"), 30):
                     failures.append("pressing 'Saltar' through the bus brought no 'Menú principal'")
+                else:
+                    # By keys on the display, as a reader without a mouse: the menu movie has the
+                    # keyboard, Tab reaches its first entry ("Primera parte"), Return opens it, Esc
+                    # comes back.
+                    def key(*names):
+                        subprocess.run(["xdotool", "key", "--delay", "150", *names], check=True)
+
+                    def opened():
+                        return named("Capítulos") or named("Diapositivas") or named("Galería")
+
+                    # The movie answers keys once its player has started, which the bus does not
+                    # show: Tab and Return again until an entry opens (each Tab moves one entry on).
+                    for attempt in range(6):
+                        key("Tab", "Return")
+                        if wait_for(opened, 5):
+                            break
+                    if not opened():
+                        failures.append("Tab and Return on the menu opened no entry")
+                    else:
+                        key("Escape")
+                        if not wait_for(lambda: named("Menú principal"), 20):
+                            failures.append("Esc did not go back to the menu")
     finally:
         program.kill()
         program.wait()
