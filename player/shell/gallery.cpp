@@ -239,6 +239,8 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
     connect(btnVolver, &TNVButton::clicked, this, &TformGaleria::btnVolverClick);
     // The screen's keyboard starts on the topic list.
     setFocusProxy(Temas);
+    Temas->setAccessibleName(QStringLiteral("Temas"));
+    lista->setAccessibleName(QStringLiteral(u"Índice de términos"));
     // Esc is the screen's way back, while the keyboard is in the screen.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, btnVolver, &TNVButton::press);

@@ -558,6 +558,11 @@ void TfrmMain::buildSideChannel()
     thbListUsuario->setObjectName(QStringLiteral("thbListUsuario"));
     miasLayout->addWidget(thbListUsuario);
     pnlMisImagenes = new TCollapsiblePanel(QStringLiteral(u"Mis imágenes"), mias);
+    // The lists as screen readers announce them: by their panel's caption.
+    lstbEstilos->setAccessibleName(QStringLiteral("Combinaciones de estilos"));
+    thbListFondos->setAccessibleName(QStringLiteral(u"Fondos para el póster"));
+    thbListCliparts->setAccessibleName(QStringLiteral("Cliparts"));
+    thbListUsuario->setAccessibleName(QStringLiteral(u"Mis imágenes"));
     pnlMisImagenes->setObjectName(QStringLiteral("pnlMisImagenes"));
     pnlMisImagenes->hide();
 
