@@ -11,34 +11,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
-
-def wait_for(condition, seconds=60):
-    """Polls until the condition gives something true, or the time is up."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            value = condition()
-        except Exception:  # the tree changes under us while screens are built and dropped
-            value = None
-        if value:
-            return value
-        time.sleep(0.05)
-    return None
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi import application, press, showing, wait_for  # noqa: E402
 
 
 def main():
@@ -68,12 +45,9 @@ def main():
         if not skip:
             failures.append("no push button named 'Saltar' on the intro")
         else:
-            action = skip.queryAction()
-            press = [i for i in range(action.nActions) if action.getName(i) in ("press", "Press")]
-            if not press:
+            if not press(skip):
                 failures.append("'Saltar' offers no press action")
             else:
-                action.doAction(press[0])
                 if not wait_for(lambda: named("Menú principal"), 30):
                     failures.append("pressing 'Saltar' through the bus brought no 'Menú principal'")
                 else:

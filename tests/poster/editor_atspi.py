@@ -11,34 +11,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
-
-def wait_for(condition, seconds=40):
-    """Polls until the condition gives something true, or the time is up."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        try:
-            value = condition()
-        except Exception:  # the tree changes under us while the program starts
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi import application, press, showing, wait_for  # noqa: E402
 
 
 def main():
@@ -80,13 +57,9 @@ def main():
 
         about = found[names.index("Acerca de Muralis")] if "Acerca de Muralis" in names else None
         if about is not None:
-            action = about.queryAction()
-            press = [i for i in range(action.nActions) if action.getName(i) in ("press", "Press")]
-            if not press:
+            if not press(about):
                 failures.append("the button offers no press action")
             else:
-                action.doAction(press[0])
-
                 def about_box():
                     for window in app:
                         if window is not None and window.getRole() == pyatspi.ROLE_DIALOG and showing(window):
