@@ -70,6 +70,15 @@ int main(int argc, char *argv[])
     nv::poster::setAppPath(nv::poster::LocateAppPath(
         nv::paths::executableFolder(), nv::paths::installedDataFolder(QStringLiteral("muralis")),
         nv::poster::userAppFolder()));
+    // Nothing could be opened or saved: said, instead of an empty window.
+    if (const QString failure = nv::poster::AppPathFailure(nv::poster::AppPath(), nv::poster::userAppFolder());
+        !failure.isEmpty()) {
+        if (exportPdf)
+            QTextStream(stderr) << failure << Qt::endl;
+        else
+            QMessageBox::critical(nullptr, nv::Application::title(), failure);
+        return 1;
+    }
 
     // Before the web engine starts: it reads the dictionaries' folder once.
     if (!exportPdf)

@@ -53,6 +53,20 @@ QString LocateAppPath(const QString &exeFolder, const QString &installedData,
     return PrepareUserFolder(installation, userFolder) ? withSeparator(userFolder) : installation;
 }
 
+QString AppPathFailure(const QString &appPath, const QString &userFolder,
+                       const std::function<bool(const QString &)> &writable)
+{
+    if (writable(appPath))
+        return {};
+    // A read-only installation is expected; the folder of the user's own is what failed.
+    const QString folder = paths::resolve(appPath) == paths::resolve(userFolder) || !writable(userFolder)
+                               ? userFolder
+                               : appPath;
+    return QStringLiteral(u"No se puede preparar la carpeta de trabajo del editor (%1): no se puede escribir "
+                          u"en ella. Compruebe sus permisos y el espacio libre del disco.")
+        .arg(QDir::toNativeSeparators(paths::resolve(folder)));
+}
+
 bool PrepareUserFolder(const QString &installation, const QString &userFolder)
 {
     const QString source = QFileInfo(paths::resolve(installation)).canonicalFilePath();

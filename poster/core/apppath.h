@@ -25,6 +25,12 @@ QString LocateAppPath(const QString &exeFolder, const QString &installedData,
 // target is gone; whatever else the user keeps there (files, folders, links of their own) stays.
 bool PrepareUserFolder(const QString &installation, const QString &userFolder);
 
+// Why the editor cannot work in `appPath` (it cannot write there, so nothing could be opened or
+// saved), in Spanish, naming `userFolder` where that is the folder it tried to make; empty when
+// it can.
+QString AppPathFailure(const QString &appPath, const QString &userFolder,
+                       const std::function<bool(const QString &)> &writable = folderWritable);
+
 // The per-user AppPath: "Muralis" below the XDG data home, with a trailing separator.
 QString userAppFolder();
 

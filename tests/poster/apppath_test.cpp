@@ -153,3 +153,24 @@ TEST(AppPath, PreparingAgainFollowsTheInstallationAndKeepsTheUsersFiles)
     EXPECT_EQ(QFileInfo(user + QStringLiteral("/Estilos")).symLinkTarget(), tree.path(QStringLiteral("old/TEMAS")))
         << "a link of the user's own under an installation's name";
 }
+
+// A user folder that cannot be made (here its parent is a file) leaves only the read-only
+// installation: the editor is told why and where, instead of opening with nothing to work in.
+TEST(AppPath, AFolderThatCannotBeWrittenIsReportedByName)
+{
+    TempTree tree;
+    writeInstallation(tree, QStringLiteral("share"));
+    tree.write(QStringLiteral("home"), "a file, not a folder");
+    tree.mkdir(QStringLiteral("bin"));
+    const QString share = tree.path(QStringLiteral("share")) + u'/';
+    const QString user = tree.path(QStringLiteral("home/Muralis")) + u'/';
+    const auto readOnlyInstallation = [&](const QString &folder) { return folder != share && folderWritable(folder); };
+
+    const QString appPath = LocateAppPath(tree.path(QStringLiteral("bin")) + u'/', share, user, readOnlyInstallation);
+    EXPECT_EQ(appPath, share);
+    const QString failure = AppPathFailure(appPath, user, readOnlyInstallation);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("No se puede preparar la carpeta de trabajo del editor"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(paths::resolve(user))) << failure.toStdString();
+
+    EXPECT_EQ(AppPathFailure(share, user, [](const QString &) { return true; }), QString());
+}
