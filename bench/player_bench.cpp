@@ -13,6 +13,7 @@
 // programs set it up. QT_QPA_PLATFORM=xcb measures them on a display.
 #include "common/html/contentscheme.h"
 #include "common/html/releasefree.h"
+#include "common/html/toolkitscale.h"
 #include "common/platform/gui/application.h"
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/transitions.h"
@@ -311,9 +312,12 @@ bool showMenu(nv::player::T_principal &window)
     return frameShown;
 }
 
-// The child: the memory of its process tree at the menu and after ten more screen switches.
-int memoryChild()
+// The child: the memory of its process tree at the menu and after ten more screen switches, the
+// book at the scale given in per cent (the reader's Ctrl+plus) when there is one.
+int memoryChild(int bookScalePercent)
 {
+    if (bookScalePercent > 0)
+        nv::html::setToolkitScale(bookScalePercent / 100.0);
     Book book;
     nv::player::T_principal window(services());
     window.showMaximized();
@@ -354,10 +358,31 @@ void BM_MemoryOfTheProcessTree(benchmark::State &state)
     state.SetLabel(engineName(int(state.range(0))));
 }
 
+// The player's memory at the menu with the book at 100 % and at 200 % (fitted to a large screen):
+// the same process tree drawing four times the pixels. Goal: 200 % within 1.3 times 100 %.
+void BM_MemoryAtTheMenuByBookScale(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray out = runChild(QStringLiteral("--memory-child"), QStringLiteral("player"),
+                                        {QString::number(state.range(0))});
+        double menu = -1;
+        for (const QByteArray &line : out.split('\n'))
+            if (line.startsWith("menu "))
+                menu = line.mid(5).toDouble() / 1024.0;
+        if (menu < 0) {
+            state.SkipWithError("the menu's movie showed no frame");
+            break;
+        }
+        state.counters["pss_menu_MB"] = menu;
+    }
+    state.SetLabel(QStringLiteral("book at %1 %").arg(state.range(0)).toStdString());
+}
+
 BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_StartOfARun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_ScreenSwitchBeyondTransition)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_MemoryOfTheProcessTree)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MemoryAtTheMenuByBookScale)->Arg(100)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -381,6 +406,6 @@ int main(int argc, char **argv)
     if (mode == "--switch-child")
         return switchChild(argc > 2 ? std::atoi(argv[2]) : 5);
     if (mode == "--memory-child")
-        return memoryChild();
+        return memoryChild(argc > 2 ? std::atoi(argv[2]) : 0);
     return nv::bench::runBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
 #include "common/platform/workbook.h"
+#include "player/shell/bookscale.h"
 #include "player/shell/principal.h"
 #include "common/platform/gui/requirements.h"
 #include "player/viewers/dialogs.h"
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
 
     // One copy at a time, named after the executable.
     nv::SingleInstance instance(QFileInfo(nv::paths::executablePath()).fileName());
+
+    // The book's size the user chose, before the first window is laid out.
+    nv::player::TBookScale::applyAtStart();
 
     nv::DesktopWorkbookOpener workbooks;
     auto requirements = nv::RequirementsEnv::system();
@@ -51,6 +55,7 @@ int main(int argc, char *argv[])
 
     nv::player::T_principal window(services);
     principal = &window;
+    new nv::player::TBookScale(&window);
     // Created after the main window and kept for the whole run.
     nv::player::TdlgBuscardentro search(&window);
     nv::player::TfrmImprimiendo printing(&window);

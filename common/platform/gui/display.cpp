@@ -114,6 +114,15 @@ QSize SystemDisplay::size() const
     return screen ? screen->size() : QSize();
 }
 
+QSize SystemDisplay::deviceSize() const
+{
+    XConnection x;
+    if (x.display)
+        return x11::screenSize(x.display);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize() : QSize();
+}
+
 bool SystemDisplay::canChangeMode() const
 {
     return QGuiApplication::platformName() == u"xcb" && qFuzzyCompare(desktopScale(), 1.0);

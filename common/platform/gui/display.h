@@ -28,6 +28,8 @@ class SystemDisplay final : public DisplayModes
 {
 public:
     QSize size() const override;
+    // The screen in device pixels, as the display reports it.
+    QSize deviceSize() const;
     int depth() const override;
     bool changeMode(int width, int height, int bitsPerPixel) override;
     bool canChangeMode() const override;
