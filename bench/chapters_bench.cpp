@@ -3,6 +3,7 @@
 // same run; find-next of a word near the end of that chapter.
 #include "common/html/contentscheme.h"
 #include "common/html/htmlview.h"
+#include "common/html/webprofile.h"
 #include "common/widgets/nvbutton.h"
 #include "player/shell/chapters.h"
 #include "player/shell/flashmovie.h"
@@ -113,10 +114,20 @@ void BM_SubPartClick(benchmark::State &state)
     state.counters["progress100_ms"] = progressTotal / double(state.iterations());
 }
 
+// A bare web view loading the same two files alternately: by file:// (state.range(0) == 0) or
+// through the content scheme's handler alone (1), which shows what the engine's own handling of
+// a custom scheme costs. "laid_out_ms" adds what our "progress 100" waits for beyond the load: the
+// page's layout, asked for once the load has finished.
 void BM_BareEngine(benchmark::State &state)
 {
     Book book;
+    const bool scheme = state.range(0) == 1;
     QWebEngineView view;
+    nv::html::ContentProfile &content = nv::html::ContentProfile::shared();
+    if (scheme) {
+        view.setPage(new QWebEnginePage(content.profile(), &view));
+        content.scheme().setRoot(QStringLiteral("bare"), book.dir.path());
+    }
     view.resize(780, 449);
     view.show();
     bool finished = false;
@@ -131,11 +142,14 @@ void BM_BareEngine(benchmark::State &state)
         waitFor([&] { return done; });
         return result;
     };
-    const QUrl urls[2] = {QUrl::fromLocalFile(book.file()),
-                          QUrl::fromLocalFile(book.dir.filePath(QStringLiteral("DAT/MAN/P1/01/dos.htm")))};
+    const auto url = [&](const char *name) {
+        const QString rel = QStringLiteral("DAT/MAN/P1/01/") + QLatin1String(name);
+        return scheme ? nv::html::contentUrl(QStringLiteral("bare"), rel) : QUrl::fromLocalFile(book.dir.filePath(rel));
+    };
+    const QUrl urls[2] = {url("uno.htm"), url("dos.htm")};
     view.load(urls[1]);
     waitFor([&] { return finished; });
-    double paintTotal = 0, loadTotal = 0;
+    double paintTotal = 0, loadTotal = 0, laidOutTotal = 0;
     int k = 0;
     for (auto _ : state) {
         finished = false;
@@ -145,13 +159,17 @@ void BM_BareEngine(benchmark::State &state)
         if (!waitFor([&] { return finished; }))
             state.SkipWithError("no load");
         const double loaded = nowMs() - start;
+        eval(QStringLiteral("document.documentElement.scrollHeight"));
+        const double laidOut = nowMs() - start;
         const double painted = firstPaint(eval) - start;
         state.SetIterationTime(loaded / 1000.0);
         paintTotal += painted;
         loadTotal += loaded;
+        laidOutTotal += laidOut;
     }
     state.counters["first_paint_ms"] = paintTotal / double(state.iterations());
     state.counters["loaded_ms"] = loadTotal / double(state.iterations());
+    state.counters["laid_out_ms"] = laidOutTotal / double(state.iterations());
 }
 
 void BM_FindNearTheEnd(benchmark::State &state)
@@ -175,21 +193,46 @@ void BM_FindNearTheEnd(benchmark::State &state)
     settle.start();
     while (!w.htmTexto->evaluate(QStringLiteral("__nv.indexed()")).toBool() && settle.elapsed() < 10000) {
     }
+    // The reset has reached the page and the page has drawn it: the reader searches a page at
+    // rest, not one still painting the last selection away.
+    const auto atRest = [&] {
+        w.htmTexto->ResetCaret();
+        w.htmTexto->evaluate(QStringLiteral(
+            "window.__rest=0;requestAnimationFrame(()=>requestAnimationFrame(()=>window.__rest=1))"));
+        while (w.htmTexto->evaluate(QStringLiteral("window.__rest")).toInt() != 1) {
+        }
+    };
     for (auto _ : state) {
         state.PauseTiming();
-        w.htmTexto->ResetCaret();
-        w.htmTexto->evaluate(QStringLiteral("0")); // the reset has reached the page
+        atRest();
         done = false;
         state.ResumeTiming();
         w.BuscarTexto(QStringLiteral("esternocleidomastoideo"), false);
-        waitFor([&] { return done; });
+        // Woken by the answer itself, not by a polling timer.
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!found)
             state.SkipWithError("not found");
     }
+    // Of that, the search inside the page; and a script that does nothing, there and back: the
+    // floor of any find.
+    double inPage = 0;
+    for (int i = 0; i < 10; ++i) {
+        atRest();
+        inPage += w.htmTexto->evaluate(QStringLiteral(
+            "(function(){const t=performance.now();__nv.find({text:'esternocleidomastoideo',caseSensitive:false});"
+            "return performance.now()-t;})()")).toDouble();
+    }
+    QElapsedTimer trip;
+    trip.start();
+    for (int i = 0; i < 10; ++i)
+        w.htmTexto->evaluate(QStringLiteral("0"));
+    state.counters["in_page_ms"] = inPage / 10;
+    state.counters["empty_trip_ms"] = double(trip.nsecsElapsed()) / 1e7;
 }
 
 // The bare engine first, then ours, alternately in one run.
-BENCHMARK(BM_BareEngine)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+BENCHMARK(BM_BareEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_SubPartClick)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_FindNearTheEnd)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 

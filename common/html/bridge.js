@@ -75,12 +75,27 @@
         // Every kind of blank as one plain space, position for position, so a search for words
         // matches them however the page's source spaces or breaks them.
         const text = parts.join('').replace(/[\s\u00a0]/g, ' ');
-        return { text: text, nodes: nodes, starts: starts };
+        // Lower case position for position (not so for a few letters outside Spanish, which
+        // then take the regular expression): a single word is found by a plain string search.
+        const lower = text.toLowerCase();
+        return { text: text, lower: lower.length === text.length ? lower : null, nodes: nodes, starts: starts };
     }
-    // Built while the reader reads, so the first search does not wait for it.
-    window.addEventListener('load', function () {
-        (window.requestIdleCallback || window.setTimeout)(function () { if (!textIndex) textIndex = buildIndex(); });
-    });
+    // Done while the reader reads, once the page has been laid out and reported, so the first
+    // search does not wait for it and the page's load does not wait for this.
+    function prepareFind() {
+        if (!textIndex) textIndex = buildIndex();
+        // The document's first selection costs the engine a walk of the whole page (160 ms for
+        // 1 MB): made and undone here, unseen, so the reader's first find does not pay it.
+        const sel = window.getSelection();
+        const first = textIndex.nodes.find(function (n) { return n.data.length > 0; });
+        if (sel && sel.rangeCount === 0 && first) {
+            const range = document.createRange();
+            range.setStart(first, 0);
+            range.setEnd(first, 1);
+            sel.addRange(range);
+            sel.removeAllRanges();
+        }
+    }
     function nodeAt(index, offset) {
         // The last node starting at or before offset.
         let lo = 0, hi = index.starts.length - 1;
@@ -102,15 +117,22 @@
             const i = r.endContainer.nodeType === Node.TEXT_NODE ? index.nodes.indexOf(r.endContainer) : -1;
             from = i >= 0 ? index.starts[i] + r.endOffset : textOffset(r.endContainer, r.endOffset);
         }
-        const words = text.trim().split(/[\s\u00a0]+/).map(function (w) {
-            return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-        });
-        const pattern = new RegExp(words.join(' +'), caseSensitive ? 'g' : 'gi');
-        pattern.lastIndex = from;
-        const match = pattern.exec(index.text);
-        if (!match) return { found: false };
-        const at = match.index;
-        const needle = match[0];
+        const plain = text.trim().split(/[\s\u00a0]+/);
+        const lowered = plain[0].toLowerCase();
+        let at = -1, needle = '';
+        if (plain.length === 1 && (caseSensitive || (index.lower && lowered.length === plain[0].length))) {
+            // One word: a plain string search, many times faster than the expression on 1 MB.
+            needle = plain[0];
+            at = caseSensitive ? index.text.indexOf(needle, from) : index.lower.indexOf(lowered, from);
+        } else {
+            const words = plain.map(function (w) { return w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'); });
+            const pattern = new RegExp(words.join(' +'), caseSensitive ? 'g' : 'gi');
+            pattern.lastIndex = from;
+            const match = pattern.exec(index.text);
+            at = match ? match.index : -1;
+            needle = match ? match[0] : '';
+        }
+        if (at < 0) return { found: false };
         const a = nodeAt(index, at), b = nodeAt(index, at + needle.length - 1);
         const range = document.createRange();
         range.setStart(index.nodes[a], at - index.starts[a]);
@@ -130,6 +152,11 @@
     }
     window.__nv = {
         metrics: metrics,
+        // The page has loaded: how it is laid out; the search's preparation follows when idle.
+        ready: function () {
+            (window.requestIdleCallback || window.setTimeout)(prepareFind);
+            return metrics();
+        },
         scrollTo: function (y) { window.scrollTo(0, y); return metrics(); },
         find: function (args) {
             const r = findText(args.text, args.caseSensitive);

@@ -82,16 +82,16 @@ THtmlView::THtmlView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    applyStyle();
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok)
             return;
         runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(m_selectable ? u"true" : u"false"));
-        applyStyle();
         // Books name their anchors in any letter case: the engine's own jump is exact.
         const QString fragment = m_page->url().fragment();
         if (!fragment.isEmpty())
             runHelper(QStringLiteral("__nv.jump(%1)").arg(json(fragment)));
-        runHelper(QStringLiteral("__nv.metrics()"), [this](const QVariant &m) {
+        runHelper(QStringLiteral("__nv.ready()"), [this](const QVariant &m) {
             updateMetrics(m);
             Q_EMIT progress(100);
         });
@@ -182,6 +182,7 @@ void THtmlView::setDefaultBackground(const QColor &c)
 void THtmlView::setDefaultFontColor(const QColor &c)
 {
     m_fontColor = c;
+    applyStyle();
 }
 
 void THtmlView::setDefaultFont(const QString &family, int pointSize)
@@ -205,13 +206,26 @@ void THtmlView::applyStyle()
     // does not have the focus (the search dialog has it).
     if (!m_selectable)
         css += QStringLiteral("::selection{background:#ffd84a;color:#000}");
-    // First in the head, so the document's own rules still win.
-    m_page->runJavaScript(QStringLiteral("(function(){var s=document.getElementById('__nv_style');"
-                                         "if(!s){s=document.createElement('style');s.id='__nv_style';"
-                                         "(document.head||document.documentElement).prepend(s);}"
-                                         "s.textContent=%1;})()")
-                              .arg(json(css)),
-                          QWebEngineScript::ApplicationWorld);
+    // In place before the document is parsed, so a page is styled once, not again after it has
+    // loaded (a restyle of a whole 1 MB chapter); in a layer of its own, so the document's own
+    // rules still win.
+    const QString code = QStringLiteral(
+        "(function(css){var s=window.__nvSheet;"
+        "if(!s){s=window.__nvSheet=new CSSStyleSheet();"
+        "document.adoptedStyleSheets=[...document.adoptedStyleSheets,s];}"
+        "s.replaceSync(css?'@layer nv{'+css+'}':'');})(%1)").arg(json(css));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("nv-style"));
+    script.setSourceCode(code);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    QWebEngineScriptCollection &scripts = m_page->scripts();
+    for (const QWebEngineScript &old : scripts.find(script.name()))
+        scripts.remove(old);
+    scripts.insert(script);
+    // The page already shown takes it at once.
+    m_page->runJavaScript(code, QWebEngineScript::ApplicationWorld);
 }
 
 void THtmlView::setPreformattedFont(const QString &family)

@@ -191,6 +191,80 @@ TEST(HtmlView, FindSelectsAfterTheCaret)
     EXPECT_EQ(view.evaluate(QStringLiteral("1 + 1")).toInt(), 2);
 }
 
+// A word is found as a plain string and several words as an expression: both give the same
+// answers, in any letter case, across blanks and elements, and after the caret.
+TEST(HtmlView, FindOneOrSeveralWordsInAnyCase)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("f.htm"), "<html><body><p>El CORAZ\xD3N bombea;</p><p>el coraz\xF3n\n  "
+                                        "<b>late</b> sin *pausa* (a+b)</p></body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("f.htm"))));
+    struct Case
+    {
+        QString text;
+        bool caseSensitive;
+        QList<int> carets; // each find in turn, then not found
+    };
+    const Case cases[] = {
+        {QStringLiteral(u"corazón"), false, {3, 21}},
+        {QStringLiteral(u"corazón"), true, {21}},
+        {QStringLiteral(u"CORAZÓN"), true, {3}},
+        {QStringLiteral(u"corazón late"), false, {21}},
+        {QStringLiteral(u"  Corazón   LATE "), false, {21}},
+        {QStringLiteral("*pausa*"), false, {40}},
+        {QStringLiteral("(a+b)"), false, {48}},
+        {QStringLiteral("nada"), false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        view.ResetCaret();
+        for (int i = 0; i <= int(c.carets.size()); ++i) {
+            bool found = false, done = false;
+            view.FindNext(c.text, c.caseSensitive, [&](bool f) { found = f; done = true; });
+            ASSERT_TRUE(nv::test::waitUntil([&] { return bool(done); }, 5000));
+            ASSERT_EQ(found, i < int(c.carets.size()));
+            if (found) {
+                EXPECT_EQ(view.CaretPos(), c.carets[i]);
+            }
+        }
+    }
+}
+
+// The view's own look (links, colour, pointer) is there from the page's start, gives way to the
+// page's own rules, follows a change at once and holds on the next page.
+TEST(HtmlView, OwnStyleYieldsToThePageAndFollowsChanges)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("a.htm"), "<html><head><style>a.own{text-decoration:underline}</style></head>"
+                                        "<body><a id=l href=b.htm>b</a> <a id=o class=own href=b.htm>o</a></body></html>");
+    tree.write(QStringLiteral("b.htm"), "<html><body><a id=l href=a.htm>a</a></body></html>");
+    THtmlView view;
+    view.setLinksUnderlined(false);
+    view.setDefaultFontColor(QColor(0, 0, 255));
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("a.htm"))));
+    const auto style = [&](const char *id, const char *property) {
+        return view.evaluate(QStringLiteral("getComputedStyle(document.getElementById('%1')).%2")
+                                 .arg(QLatin1String(id), QLatin1String(property)))
+            .toString();
+    };
+    EXPECT_TRUE(style("l", "textDecorationLine").startsWith(QStringLiteral("none")));
+    EXPECT_TRUE(style("o", "textDecorationLine").startsWith(QStringLiteral("underline")));
+    EXPECT_EQ(view.evaluate(QStringLiteral("getComputedStyle(document.body).color")).toString(),
+              QStringLiteral("rgb(0, 0, 255)"));
+    view.setHandCursor(true);
+    EXPECT_TRUE(nv::test::waitUntil([&] { return style("l", "cursor") == u"pointer"; }, 5000));
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("b.htm"))));
+    EXPECT_TRUE(style("l", "textDecorationLine").startsWith(QStringLiteral("none")));
+    EXPECT_EQ(style("l", "cursor"), QStringLiteral("pointer"));
+    view.setLinksUnderlined(true);
+    EXPECT_TRUE(nv::test::waitUntil([&] { return style("l", "textDecorationLine").startsWith(u"underline"); }, 5000));
+}
+
 TEST(HtmlView, TextSizeBetweenItsLimitsKeepsFindWorking)
 {
     TempTree tree;
