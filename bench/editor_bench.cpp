@@ -1,5 +1,5 @@
 // GetDocumentHtml + SetDocumentHtml of a 1 MB poster in the editing area, beside a bare web view
-// loading the same page from memory and reading its markup back.
+// loading the same page from memory and reading its markup back (also once laid out).
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
 #include "common/text/codepage.h"
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -38,12 +39,17 @@ void BM_EditorGetAndSet1MB(benchmark::State &state)
     waitFor([&] { return !editor.IsBusy(); });
     editor.SetDocumentHtml(poster());
     editor.waitUntilLoaded();
+    double getTotal = 0;
     for (auto _ : state) {
+        QElapsedTimer get;
+        get.start();
         const QString html = editor.GetDocumentHtml();
+        getTotal += double(get.nsecsElapsed()) / 1e6;
         editor.SetDocumentHtml(html);
         if (!editor.waitUntilLoaded() || html.size() < (1 << 20))
             state.SkipWithError("document lost");
     }
+    state.counters["get_ms"] = getTotal / double(state.iterations());
 }
 
 void BM_BareViewLoadAndRead1MB(benchmark::State &state)
@@ -65,6 +71,13 @@ void BM_BareViewLoadAndRead1MB(benchmark::State &state)
         page->load(nv::html::contentUrl(QStringLiteral("bare"), name));
         waitFor([&] { return loaded; });
         QObject::disconnect(c);
+        // With 1: laid out before it is read, as the editing area must be to place its caret.
+        if (state.range(0) == 1) {
+            bool laidOut = false;
+            page->runJavaScript(QStringLiteral("document.documentElement.scrollHeight"),
+                                [&](const QVariant &) { laidOut = true; });
+            waitFor([&] { return laidOut; });
+        }
         bool read = false;
         page->runJavaScript(QStringLiteral("document.documentElement.outerHTML"), [&](const QVariant &v) {
             html = v.toString();
@@ -75,7 +88,7 @@ void BM_BareViewLoadAndRead1MB(benchmark::State &state)
 }
 
 BENCHMARK(BM_EditorGetAndSet1MB)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_BareViewLoadAndRead1MB)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_BareViewLoadAndRead1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 

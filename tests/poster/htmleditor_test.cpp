@@ -356,6 +356,8 @@ TEST(HtmlEditor, AResizeIsOneUndoStep)
     EXPECT_EQ(size(), QStringLiteral("250x250"));
     EXPECT_TRUE(ed.editor.IsImageSelected());
     EXPECT_FALSE(ed.body().contains(QStringLiteral("data-nv")));
+    // Reading the document leaves the picture's frame where it was.
+    EXPECT_TRUE(ed.page(QStringLiteral("!!document.querySelector('[data-nv-ui=\"handle\"]')")).toBool());
     ed.editor.Undo();
     EXPECT_EQ(size(), QStringLiteral("200x200")); // the picture stays, at its old size
     ed.editor.Undo();

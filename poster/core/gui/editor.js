@@ -212,9 +212,21 @@
             (d.systemId ? (d.publicId ? '' : ' SYSTEM') + ' "' + d.systemId + '"' : '') + '>\r\n';
     }
     function documentHtml() {
-        const clone = document.documentElement.cloneNode(true);
-        clone.querySelectorAll('[' + UI + ']').forEach(function (e) { e.remove(); });
-        return doctype() + clone.outerHTML;
+        // Our own marks (the picture's frame) leave the document while it is read: cheaper than
+        // a copy of the whole document.
+        const marks = Array.prototype.slice.call(document.querySelectorAll('[' + UI + ']'))
+            .filter(function (e) { return !e.parentElement || !e.parentElement.closest('[' + UI + ']'); });
+        const places = marks.map(function (e) { return [e.parentNode, e.nextSibling]; });
+        takeRecords(observer.takeRecords()); // the user's changes until now still count
+        quiet++;
+        try {
+            marks.forEach(function (e) { e.remove(); });
+            return doctype() + document.documentElement.outerHTML;
+        } finally {
+            marks.forEach(function (e, i) { places[i][0].insertBefore(e, places[i][1]); });
+            observer.takeRecords();
+            quiet--;
+        }
     }
     // A list made inside a paragraph is moved out of it, splitting the paragraph, so the markup
     // stays valid.
