@@ -121,8 +121,11 @@ void CircleTransition::paint(QPainter &p, const QRect &area, const QImage &befor
         p.restore();
         return;
     }
-    if (m_layer.size() != after.size())
+    // At the pictures' own resolution (a scaled desktop's device pixels), drawn in logical ones.
+    if (m_layer.size() != after.size() || m_layer.devicePixelRatio() != after.devicePixelRatio()) {
         m_layer = QImage(after.size(), QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(after.devicePixelRatio());
+    }
     m_layer.fill(Qt::transparent);
     QPainter lp(&m_layer);
     lp.drawImage(0, 0, after);
@@ -152,8 +155,13 @@ void MaskTransition::paint(QPainter &p, const QRect &area, const QImage &before,
     }
     const QSize size = before.size();
     if (m_scaled.size() != size) {
+        // The mask is drawn in logical pixels: on a scaled desktop it grows with the pictures.
+        const qreal dpr = after.devicePixelRatio();
+        const QImage mask = dpr == 1 ? m_mask
+                                     : m_mask.scaled((QSizeF(m_mask.size()) * dpr).toSize(), Qt::IgnoreAspectRatio,
+                                                     Qt::SmoothTransformation);
         m_scaled = Zoom ? m_mask.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        : m_mask.copy(QRect(QPoint(0, 0), size));
+                        : mask.copy(QRect(QPoint(0, 0), size));
         m_frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     // A pixel uncovers as the level passes its grey; smoothing widens the band that blends.
@@ -187,8 +195,9 @@ void WaterfallTransition::paint(QPainter &p, const QRect &area, const QImage &be
 {
     p.drawImage(area, before);
     const int h = int(std::round(t * area.height()));
-    p.drawImage(QRect(area.topLeft(), QSize(area.width(), h)), after,
-                QRect(0, 0, after.width(), h));
+    // The picture's rows are device pixels, the area's logical ones.
+    p.drawImage(QRectF(area.topLeft(), QSizeF(area.width(), h)), after,
+                QRectF(0, 0, after.width(), h * after.devicePixelRatio()));
 }
 
 void SlideTransition::paint(QPainter &p, const QRect &area, const QImage &before,
@@ -227,6 +236,7 @@ void showWithTransition(QWidget *window, Transition &transition, const QColor &f
         window->show();
     const QImage after = grabImage(window);
     QImage before(after.size(), QImage::Format_ARGB32_Premultiplied);
+    before.setDevicePixelRatio(after.devicePixelRatio());
     before.fill(from);
     transition.run(window, window->rect(), before, after);
 }

@@ -87,8 +87,69 @@ INSTANTIATE_TEST_SUITE_P(
                  m->SmoothingLevel = 5;
                  return m;
              },
+             {2, 30}, {77, 30}},
+        Kind{"mask_unzoomed",
+             [] {
+                 // The mask's own size, placed at the top left.
+                 QImage mask(80, 60, QImage::Format_Grayscale8);
+                 for (int y = 0; y < 60; ++y)
+                     for (int x = 0; x < 80; ++x)
+                         mask.scanLine(y)[x] = uchar(x * 3);
+                 auto m = std::make_unique<MaskTransition>(2000);
+                 m->setMask(mask);
+                 m->Zoom = false;
+                 return m;
+             },
              {2, 30}, {77, 30}}),
     [](const testing::TestParamInfo<Kind> &info) { return std::string(info.param.name); });
+
+// On a scaled desktop the pictures come at the device's resolution (devicePixelRatio 2): each
+// frame is the one at 100 % drawn sharper, and the last one is the new picture, pixel for pixel.
+TEST_P(TransitionFrames, SameAtTwiceTheResolution)
+{
+    auto t1 = GetParam().make();
+    auto t2 = GetParam().make();
+    const QSize logical(80, 60);
+    const auto hiRes = [&](QColor c, bool checks) {
+        QImage img = solid(c, logical * 2);
+        if (checks) // a detail only the device's pixels can hold
+            for (int y = 0; y < img.height(); y += 2)
+                for (int x = y % 4; x < img.width(); x += 4)
+                    img.setPixelColor(x, y, Qt::white);
+        img.setDevicePixelRatio(2);
+        return img;
+    };
+    const auto hiFrame = [&](qreal progress, bool checks) {
+        QImage out(logical * 2, QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(2);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        t2->paint(p, QRect(QPoint(0, 0), logical), hiRes(Qt::red, false), hiRes(Qt::blue, checks), progress);
+        p.end();
+        return out;
+    };
+    for (const qreal progress : {0.0, 0.3, 0.6}) {
+        SCOPED_TRACE(progress);
+        const QImage low = frame(*t1, progress, logical);
+        QImage high = hiFrame(progress, false);
+        high.setDevicePixelRatio(1);
+        const QImage down = high.scaled(logical, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int differing = 0;
+        for (int y = 0; y < logical.height(); ++y)
+            for (int x = 0; x < logical.width(); ++x) {
+                const QColor a = low.pixelColor(x, y), b = down.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.blue() - b.blue()) > 96)
+                    ++differing;
+            }
+        // Only along the moving edge may they differ.
+        EXPECT_LE(differing, logical.width() + logical.height()) << differing << " pixels differ";
+    }
+    QImage last = hiFrame(1, true);
+    QImage expected = hiRes(Qt::blue, true);
+    last.setDevicePixelRatio(1);
+    expected.setDevicePixelRatio(1);
+    EXPECT_EQ(last, expected);
+}
 
 TEST(TransitionFramesBlend, HalfWayIsAMix)
 {
