@@ -518,6 +518,8 @@ void TNVButton::drawBevel(QPainter &p, bool raised) const
 void TNVButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // On a scaled desktop the designed bitmaps are enlarged: smoothly, not pixel by pixel.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int w = width(), h = height();
     const bool enabled = isEnabled();
     const bool showBevel = m_options.testFlag(boShowBevel);

@@ -74,6 +74,8 @@ void TNVPanel::setBackground(const QPixmap &picture)
 void TNVPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // On a scaled desktop the designed bitmaps are enlarged: smoothly, not pixel by pixel.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (OnPaint) {
         OnPaint(p);
         return;

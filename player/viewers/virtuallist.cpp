@@ -147,6 +147,8 @@ void TVirtualListBox::paintEvent(QPaintEvent *)
 {
     // The erase: the bitmap by its alignment, or the control's colour.
     QPainter p(this);
+    // On a scaled desktop the designed bitmaps are enlarged: smoothly, not pixel by pixel.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_background.isNull()) {
         p.fillRect(rect(), m_color);
     } else if (m_align == baNone || m_align == baTop) {

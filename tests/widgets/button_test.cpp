@@ -209,6 +209,30 @@ TEST(Button, SoundsOnPressReleaseAndEnter)
     EXPECT_FALSE(playResourceSound(QStringLiteral("NO_SUCH_SOUND")));
 }
 
+// At 150 % the picture is enlarged smoothly: its columns blend instead of doubling unevenly.
+TEST(ButtonDrawing, PictureEnlargedSmoothlyOnAScaledDesktop)
+{
+    TNVButton b;
+    b.resize(20, 20);
+    QImage stripes(10, 10, QImage::Format_RGB32);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            stripes.setPixelColor(x, y, x % 2 ? Qt::white : Qt::blue);
+    b.setOptions({}); // opaque
+    b.setBitmap(QPixmap::fromImage(stripes));
+    QImage img(QSize(30, 30), QImage::Format_RGB32);
+    img.setDevicePixelRatio(1.5);
+    img.fill(Qt::red);
+    b.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    int greys = 0;
+    for (int x = 11; x < 19; ++x) {
+        const QColor c = img.pixelColor(x, 15);
+        if (c.green() > 40 && c.green() < 215 && c.blue() == 255)
+            ++greys;
+    }
+    EXPECT_GT(greys, 0);
+}
+
 TEST(ButtonDrawing, TransparentColourIsTheTopLeftPixel)
 {
     TNVButton b;
