@@ -242,7 +242,7 @@ TEST(HtmlEditor, EnterBreaksTheLineAndPicturesSelectAsElements)
         << ed.body().toStdString();
 
     // The picture's path differs in letter case from the file: it shows all the same.
-    EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('i').naturalWidth")).toInt(), 40);
+    EXPECT_TRUE(nv::test::waitUntil([&] { return ed.page(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 40; }, 10000));
     // A click selects it whole; the selection is the element.
     const QVariantMap r = ed.page(QStringLiteral(
         "(function(){ const b = document.getElementById('i').getBoundingClientRect(); return {x: b.x + 5, y: b.y + 5}; })()")).toMap();
@@ -292,7 +292,7 @@ TEST(HtmlEditor, LoadsFilesAndLargeDocuments)
     ed.editor.LoadDocument(tree.path() + QStringLiteral("\\TEMP\\~MUF.HTM"));
     ASSERT_TRUE(ed.editor.waitUntilLoaded());
     EXPECT_TRUE(ed.body().contains(QStringLiteral(u"Español")));
-    EXPECT_EQ(ed.page(QStringLiteral("document.images[0].naturalWidth")).toInt(), 20);
+    EXPECT_TRUE(nv::test::waitUntil([&] { return ed.page(QStringLiteral("document.images[0].naturalWidth")).toInt() == 20; }, 10000));
     EXPECT_THROW(ed.editor.LoadDocument(tree.path(QStringLiteral("nada.htm"))), std::exception);
 
     // Over the 2 MB a data URL can carry.

@@ -243,7 +243,8 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     // The template's pictures now point into its folder and show.
     EXPECT_TRUE(ed.page(QStringLiteral("document.getElementById('logo').getAttribute('src')"))
                     .endsWith(QStringLiteral("VERTICAL\\Azul\\logo.bmp")));
-    EXPECT_EQ(ed.page(QStringLiteral("String(document.getElementById('logo').naturalWidth)")), QStringLiteral("32"));
+    EXPECT_TRUE(nv::test::waitUntil(
+        [&] { return ed.page(QStringLiteral("String(document.getElementById('logo').naturalWidth)")) == u"32"; }, 10000));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" [~SinNombre.muf]")));
 
     // A style combination, then the template's own again; reloading keeps the change counted.
@@ -567,7 +568,10 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     w.btnImagen->Click();
     EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), ed.imageFile);
     EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("width")), QStringLiteral("200"));
-    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelector('img.imagen_tabla').naturalWidth)")), QStringLiteral("32"));
+    // The picture loads on its own time: waited for, not assumed.
+    EXPECT_TRUE(nv::test::waitUntil(
+        [&] { return ed.page(QStringLiteral("String(document.querySelector('img.imagen_tabla').naturalWidth)")) == u"32"; },
+        10000));
 
     // A selected picture is replaced: its id and name stay.
     w.editor->SetDocumentHtml(w.editor->GetDocumentHtml().replace(
@@ -588,7 +592,8 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     QImage(64, 48, QImage::Format_RGB32).save(ed.imageFile, "PNG");
     ed.selectPicture(QStringLiteral("#foto1"));
     w.ReplaceSelectedImage(ed.imageFile, QString(), QString());
-    EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelector('#foto1').naturalWidth)")), QStringLiteral("64"));
+    EXPECT_TRUE(nv::test::waitUntil(
+        [&] { return ed.page(QStringLiteral("String(document.querySelector('#foto1').naturalWidth)")) == u"64"; }, 10000));
 }
 
 TEST(EditorWindow, ReplacingBySourceArithmetic)
@@ -659,7 +664,9 @@ TEST(EditorWindow, ChartsAreMadeEditedAndStoredInTheContainerAtOnce)
     EXPECT_TRUE(entries().contains(number + QStringLiteral(".png")));
     EXPECT_EQ(ed.attribute(QStringLiteral("#MUCHART"), QStringLiteral("name")), number + QStringLiteral(".png"));
     EXPECT_EQ(ed.attribute(QStringLiteral("#MUCHART"), QStringLiteral("src")), base + QStringLiteral(".png"));
-    EXPECT_EQ(ed.page(QStringLiteral("String(document.getElementById('MUCHART').naturalWidth)")), QStringLiteral("1119"));
+    EXPECT_TRUE(nv::test::waitUntil(
+        [&] { return ed.page(QStringLiteral("String(document.getElementById('MUCHART').naturalWidth)")) == u"1119"; },
+        10000));
 
     // Double-click on the chart: its data again; accepting rewrites the same files.
     ed.selectPicture(QStringLiteral("#MUCHART"));
