@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "bench/headless.h"
 
@@ -21,9 +22,9 @@
 
 namespace {
 
-QString menuMovie(QTemporaryDir &dir)
+QString menuMovie(QTemporaryDir &dir, int fps = 12)
 {
-    nv::swf::Movie movie(QSize(800, 600), QColor(128, 0, 0), 12, 1);
+    nv::swf::Movie movie(QSize(800, 600), QColor(128, 0, 0), fps, 1);
     for (int i = 0; i < 8; ++i) {
         nv::swf::Button b;
         b.rect = QRect(300, 60 + i * 60, 200, 48);
@@ -82,34 +83,89 @@ void measure(benchmark::State &state, bool toFirstFrame, bool warm)
     }
 }
 
+const char *engineName(int64_t arg)
+{
+    return arg == 0 ? "player" : arg == 1 ? "default" : "tiered";
+}
+
+// Runs this program as a child with `mode` and the engine `engine`; what it printed.
+QByteArray runChild(const char *mode, const char *engine)
+{
+    QProcess child;
+    QProcessEnvironment env = nv::bench::originalEnvironment();
+    env.insert(QStringLiteral("NV_BENCH_ENGINE"), QString::fromLatin1(engine));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    child.waitForFinished(60000);
+    return child.readAllStandardOutput();
+}
+
+double printed(const QByteArray &out, const char *key)
+{
+    const qsizetype at = out.indexOf(key);
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + qsizetype(qstrlen(key)) + 1;
+    return out.mid(from, out.indexOf('\n', from) - from).trimmed().toDouble();
+}
+
 // Cold: each iteration is a new process whose first control starts the engine, as the player's
-// intro does; the player's engine set-up (0) beside the engine as the other programs set it up (1).
+// intro does; the player's engine set-up (0) beside the engine as the other programs set it up
+// (1) and beside the player's set-up with the engine's optimising WebAssembly compiler (2).
 void BM_ColdCreateToFirstCommand(benchmark::State &state)
 {
-    const char *engine = state.range(0) == 0 ? "player" : "default";
+    const char *engine = engineName(state.range(0));
     for (auto _ : state) {
-        QProcess child;
-        QProcessEnvironment env = nv::bench::originalEnvironment();
-        env.insert(QStringLiteral("NV_BENCH_ENGINE"), QString::fromLatin1(engine));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold-child")});
-        child.waitForFinished(60000);
-        const QByteArray out = child.readAllStandardOutput();
-        const qsizetype at = out.indexOf("first-command ");
-        if (at < 0) {
+        const double ms = printed(runChild("--cold-child", engine), "first-command");
+        if (ms < 0) {
             state.SkipWithError("the child's movie sent no command");
             break;
         }
-        state.SetIterationTime(out.mid(at + 14).trimmed().toDouble() / 1000.0);
+        state.SetIterationTime(ms / 1000.0);
     }
     state.SetLabel(engine);
 }
+
+// What the player's set-up costs while a movie plays: the processor time of the whole process
+// tree over ten seconds of a 60 fps movie, after its start.
+void BM_PlayingTenSeconds(benchmark::State &state)
+{
+    const char *engine = engineName(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        const double cpu = printed(runChild("--playing-child", engine), "cpu");
+        if (cpu < 0) {
+            state.SkipWithError("the child's movie did not play");
+            break;
+        }
+        total += cpu;
+    }
+    state.counters["cpu_s"] = total / double(state.iterations());
+    state.SetLabel(engine);
+}
+
 void BM_WarmCreateToFirstCommand(benchmark::State &state) { measure(state, false, true); }
 void BM_WarmCreateToFirstFrame(benchmark::State &state) { measure(state, true, true); }
 
-BENCHMARK(BM_ColdCreateToFirstCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ColdCreateToFirstCommand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_PlayingTenSeconds)->Arg(0)->Arg(2)->Unit(benchmark::kSecond)->Iterations(2);
 BENCHMARK(BM_WarmCreateToFirstCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_WarmCreateToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// Processor seconds used so far by this process and all its descendants.
+double treeCpuSeconds()
+{
+    double ticks = 0;
+    for (const qint64 pid : nv::bench::processTree(QCoreApplication::applicationPid())) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        ticks += fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
 
 } // namespace
 
@@ -117,21 +173,43 @@ int main(int argc, char **argv)
 {
     nv::bench::headlessDefaults();
     nv::bench::originalEnvironment();
-    // NV_BENCH_ENGINE=default: the engine as other programs set it up, for comparison.
-    if (qgetenv("NV_BENCH_ENGINE") == "default")
+    // NV_BENCH_ENGINE=default: the engine as other programs set it up, for comparison;
+    // tiered: the player's, with the engine's optimising WebAssembly compiler as well.
+    const QByteArray engine = qgetenv("NV_BENCH_ENGINE");
+    if (engine == "default") {
         nv::html::prepareWebEngine();
-    else {
+    } else {
+        if (engine == "tiered")
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                    qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --js-flags=--expose-gc,--wasm-lazy-compilation");
         nv::html::prepareLightWebEngine();
         nv::html::setReleaseFreedMemory(true);
     }
     QApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "--cold-child") {
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--cold-child" || mode == "--playing-child") {
         QTemporaryDir dir;
-        const QString movie = menuMovie(dir);
+        const bool playing = mode == "--playing-child";
+        const QString movie = menuMovie(dir, playing ? 60 : 12);
         QWidget screen;
         screen.resize(800, 600);
         screen.show();
-        std::printf("first-command %lld\n", static_cast<long long>(createAndWait(screen, movie, false)));
+        if (!playing) {
+            std::printf("first-command %lld\n", static_cast<long long>(createAndWait(screen, movie, false)));
+        } else {
+            auto *flash = new nv::player::TShockNorvaleFlash(&screen);
+            flash->setGeometry(0, 0, 800, 600);
+            flash->show();
+            bool started = false;
+            QObject::connect(flash, &nv::player::TShockNorvaleFlash::FSCommand, flash, [&] { started = true; });
+            flash->setMovie(movie);
+            if (nv::bench::waitFor([&] { return started; })) {
+                idle(2000); // past its start
+                const double before = treeCpuSeconds();
+                idle(10000);
+                std::printf("cpu %.3f\n", treeCpuSeconds() - before);
+            }
+        }
         std::fflush(stdout);
         return 0;
     }

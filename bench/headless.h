@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDir>
 #include <QEventLoop>
+#include <QHash>
+#include <QList>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -46,6 +49,31 @@ inline bool waitFor(const std::function<bool()> &ready, int ms = 30000)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return ready();
+}
+
+// A process and all its descendants, from the kernel's list of processes.
+inline QList<qint64> processTree(qint64 root)
+{
+    QHash<qint64, QList<qint64>> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        children[fields.value(1).toLongLong()].append(pid);
+    }
+    QList<qint64> tree, todo{root};
+    while (!todo.isEmpty()) {
+        const qint64 pid = todo.takeLast();
+        tree.append(pid);
+        todo += children.value(pid);
+    }
+    return tree;
 }
 
 // Seconds since this process started, from the kernel's record of its start.

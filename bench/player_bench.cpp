@@ -268,24 +268,8 @@ void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
 // PSS in kB of a process and all its descendants, from the kernel's accounting.
 qint64 treePssKb(qint64 root)
 {
-    QHash<qint64, QList<qint64>> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        children[fields.value(1).toLongLong()].append(pid);
-    }
     qint64 total = 0;
-    QList<qint64> todo{root};
-    while (!todo.isEmpty()) {
-        const qint64 pid = todo.takeLast();
-        todo += children.value(pid);
+    for (const qint64 pid : nv::bench::processTree(root)) {
         QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
