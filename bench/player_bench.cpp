@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include "bench/headless.h"
+#include "bench/pss.h"
 
 #include <benchmark/benchmark.h>
 
@@ -265,20 +266,7 @@ void BM_ScreenSwitchBeyondTransition(benchmark::State &state)
     state.SetLabel(engineName(int(state.range(0))));
 }
 
-// PSS in kB of a process and all its descendants, from the kernel's accounting.
-qint64 treePssKb(qint64 root)
-{
-    qint64 total = 0;
-    for (const qint64 pid : nv::bench::processTree(root)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &l : rollup.readAll().split('\n'))
-            if (l.startsWith("Pss:"))
-                total += l.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
-    return total;
-}
+using nv::bench::treePssKb;
 
 // Shows the menu and waits for its movie's first frame and a reader's pause.
 bool showMenu(nv::player::T_principal &window)

@@ -1,4 +1,5 @@
 #include "common/html/contentscheme.h"
+#include "common/html/releasefree.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
 #include "poster/core/apppath.h"
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
     // driver it would load (LLVM and Mesa's rasteriser) and the memory kept back go: 325 MB down
     // to 210 MB with the sample poster open.
     nv::html::prepareLightWebEngine();
+    // As the player does: what the editor and its engine free goes back to the system.
+    nv::html::setReleaseFreedMemory(true);
     nv::Application app(argc, argv);
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.Muralis"));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bench/headless.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+
+namespace nv::bench {
+
+// PSS in kB of a process and all its descendants, from the kernel's accounting.
+inline qint64 treePssKb(qint64 root)
+{
+    qint64 total = 0;
+    for (const qint64 pid : processTree(root)) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &l : rollup.readAll().split('\n'))
+            if (l.startsWith("Pss:"))
+                total += l.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+// The tree's PSS once it has settled: three seconds of samples within 1 MB of each other (at
+// most a minute).
+inline qint64 settledPssKb(qint64 root)
+{
+    QList<qint64> samples;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+        samples << treePssKb(root);
+        if (samples.size() >= 6) {
+            const QList<qint64> last = samples.mid(samples.size() - 6);
+            if (*std::max_element(last.begin(), last.end()) - *std::min_element(last.begin(), last.end()) < 1024)
+                break;
+        }
+    }
+    return samples.isEmpty() ? 0 : samples.last();
+}
+
+} // namespace nv::bench
