@@ -28,6 +28,6 @@ fi
 
 # Without a display, run on a virtual one.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/disc/nvcheck" "$@"
+  exec xvfb-run -a -s "-screen 0 ${NV_DEMO_SCREEN:-1024x768}x24" "$build/disc/nvcheck" "$@"
 fi
 exec "$build/disc/nvcheck" "$@"
