@@ -199,7 +199,9 @@ void BM_FindNearTheEnd(benchmark::State &state)
         w.htmTexto->ResetCaret();
         w.htmTexto->evaluate(QStringLiteral(
             "window.__rest=0;requestAnimationFrame(()=>requestAnimationFrame(()=>window.__rest=1))"));
-        while (w.htmTexto->evaluate(QStringLiteral("window.__rest")).toInt() != 1) {
+        QElapsedTimer t;
+        t.start();
+        while (w.htmTexto->evaluate(QStringLiteral("window.__rest")).toInt() != 1 && t.elapsed() < 10000) {
         }
     };
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QTimer>
+#include <QVariant>
 
 #include <cstdio>
 #include <unistd.h>
@@ -22,9 +23,9 @@
 
 namespace {
 
-QString menuMovie(QTemporaryDir &dir, int fps = 12)
+QString menuMovie(QTemporaryDir &dir)
 {
-    nv::swf::Movie movie(QSize(800, 600), QColor(128, 0, 0), fps, 1);
+    nv::swf::Movie movie(QSize(800, 600), QColor(128, 0, 0), 12, 1);
     for (int i = 0; i < 8; ++i) {
         nv::swf::Button b;
         b.rect = QRect(300, 60 + i * 60, 200, 48);
@@ -34,6 +35,79 @@ QString menuMovie(QTemporaryDir &dir, int fps = 12)
     }
     movie.addFrameActions(1, {nv::swf::Action::fscommand(QStringLiteral("LISTO"), QString()), nv::swf::Action::stop()});
     const QString path = dir.filePath(QStringLiteral("menu.swf"));
+    movie.save(path);
+    return path;
+}
+
+// A movie that works while it plays: each frame runs a script loop of `rounds` additions on
+// variables (the movie player's interpreter at work) and moves a picture, two frames over and
+// over at 60 fps.
+QString busyMovie(QTemporaryDir &dir, int rounds)
+{
+    QByteArray code;
+    const auto op = [&](int opcode) { code.append(char(opcode)); };
+    const auto push = [&](const QVariant &v) {
+        QByteArray body;
+        if (v.typeId() == QMetaType::QString) {
+            body.append(char(0));
+            body += v.toString().toLatin1();
+            body.append(char(0));
+        } else {
+            body.append(char(7));
+            const qint32 n = v.toInt();
+            for (int i = 0; i < 4; ++i)
+                body.append(char((n >> (8 * i)) & 0xFF));
+        }
+        op(0x96);
+        code.append(char(body.size() & 0xFF));
+        code.append(char(body.size() >> 8));
+        code += body;
+    };
+    const auto branch = [&](int opcode) { // its offset is patched later
+        op(opcode);
+        code.append(char(2));
+        code.append(char(0));
+        code.append(char(0));
+        code.append(char(0));
+        return code.size();
+    };
+    const auto patch = [&](qsizetype after, qsizetype target) {
+        const qint16 offset = qint16(target - after);
+        code[after - 2] = char(offset & 0xFF);
+        code[after - 1] = char((offset >> 8) & 0xFF);
+    };
+    push(QStringLiteral("i"));
+    push(0);
+    op(0x1D); // i = 0
+    const qsizetype loop = code.size();
+    push(QStringLiteral("i"));
+    op(0x1C);
+    push(rounds);
+    op(0x48); // i < rounds
+    op(0x12); // not
+    const qsizetype exit = branch(0x9D); // if: out of the loop
+    push(QStringLiteral("x"));
+    push(QStringLiteral("x"));
+    op(0x1C);
+    push(QStringLiteral("i"));
+    op(0x1C);
+    op(0x47);
+    op(0x1D); // x = x + i
+    push(QStringLiteral("i"));
+    push(QStringLiteral("i"));
+    op(0x1C);
+    push(1);
+    op(0x47);
+    op(0x1D); // i = i + 1
+    const qsizetype back = branch(0x99);
+    patch(back, loop);
+    patch(exit, code.size());
+    nv::swf::Movie movie(QSize(800, 600), QColor(0, 60, 120), 60, 2);
+    movie.addPicture({QPoint(100, 100), nv::swf::textPicture(QStringLiteral("Trabajo"), QSize(300, 120),
+                                                              QColor(200, 120, 30), Qt::white)});
+    movie.addFrameActions(1, {nv::swf::Action::encoded(code)});
+    movie.addFrameActions(2, {nv::swf::Action::encoded(code)});
+    const QString path = dir.filePath(QStringLiteral("busy.swf"));
     movie.save(path);
     return path;
 }
@@ -127,7 +201,7 @@ void BM_ColdCreateToFirstCommand(benchmark::State &state)
 }
 
 // What the player's set-up costs while a movie plays: the processor time of the whole process
-// tree over ten seconds of a 60 fps movie, after its start.
+// tree over ten seconds of a 60 fps movie whose frames run a script loop, after its start.
 void BM_PlayingTenSeconds(benchmark::State &state)
 {
     const char *engine = engineName(state.range(0));
@@ -190,7 +264,8 @@ int main(int argc, char **argv)
     if (mode == "--cold-child" || mode == "--playing-child") {
         QTemporaryDir dir;
         const bool playing = mode == "--playing-child";
-        const QString movie = menuMovie(dir, playing ? 60 : 12);
+        const QString movie = menuMovie(dir);
+        const QString busy = busyMovie(dir, 3000);
         QWidget screen;
         screen.resize(800, 600);
         screen.show();
@@ -201,8 +276,8 @@ int main(int argc, char **argv)
             flash->setGeometry(0, 0, 800, 600);
             flash->show();
             bool started = false;
-            QObject::connect(flash, &nv::player::TShockNorvaleFlash::FSCommand, flash, [&] { started = true; });
-            flash->setMovie(movie);
+            QObject::connect(flash, &nv::player::TShockNorvaleFlash::firstFrame, flash, [&] { started = true; });
+            flash->setMovie(busy);
             if (nv::bench::waitFor([&] { return started; })) {
                 idle(2000); // past its start
                 const double before = treeCpuSeconds();

@@ -74,13 +74,14 @@ void prepareLightWebEngine()
         flags += " --renderer-process-limit=1";
     // The movie page collects what a replaced movie left (gc() exposed to pages; see the movie
     // control). WebAssembly compiled lazily: only the parts of Ruffle a movie runs, 40 MB less in
-    // the renderer once its freed memory goes back (webprocess.cpp); checked as each part is first
-    // run, and by the baseline compiler only: a run's first movie then sends its first command in
-    // half the time on two cores (the optimising compiler's work at start is what the engine
-    // cannot keep between runs), while the processor time a playing movie takes stays within
-    // the runs' spread (nv_bench_flash).
+    // the renderer once its freed memory goes back (webprocess.cpp); each part checked when it is
+    // first run, and the optimising compiler kept for what stays busy (ten times the engine's
+    // budget): a run's first movie reaches its first command a fifth sooner, while a movie at
+    // work keeps its speed. The baseline compiler alone would halve the start but costs a busy
+    // movie a third more processor time, and it is a testing mode that ends the renderer on what
+    // it cannot compile (nv_bench_flash).
     if (!flags.contains("--js-flags"))
-        flags += " --js-flags=--expose-gc,--wasm-lazy-compilation,--wasm-lazy-validation,--liftoff-only";
+        flags += " --js-flags=--expose-gc,--wasm-lazy-compilation,--wasm-lazy-validation,--wasm-tiering-budget=18000000";
     // The movies' sound played from the browser process rather than from a process of its own.
     if (!flags.contains("--disable-features"))
         flags += " --disable-features=AudioServiceOutOfProcess";

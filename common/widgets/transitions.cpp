@@ -154,7 +154,8 @@ void MaskTransition::paint(QPainter &p, const QRect &area, const QImage &before,
         return;
     }
     const QSize size = before.size();
-    if (m_scaled.size() != size) {
+    if (m_scaled.size() != size || m_scaledRatio != after.devicePixelRatio()) {
+        m_scaledRatio = after.devicePixelRatio();
         // The mask is drawn in logical pixels: on a scaled desktop it grows with the pictures.
         const qreal dpr = after.devicePixelRatio();
         const QImage mask = dpr == 1 ? m_mask

@@ -84,6 +84,7 @@ public:
 private:
     QImage m_mask;
     QImage m_scaled; // the mask at the area's size, 8-bit grey
+    qreal m_scaledRatio = 1; // the device pixel ratio it was made for
     QImage m_frame;
 };
 

@@ -239,8 +239,8 @@ TEST(HtmlView, OwnStyleYieldsToThePageAndFollowsChanges)
 {
     TempTree tree;
     tree.write(QStringLiteral("a.htm"), "<html><head><style>a.own{text-decoration:underline}</style></head>"
-                                        "<body><a id=l href=b.htm>b</a> <a id=o class=own href=b.htm>o</a></body></html>");
-    tree.write(QStringLiteral("b.htm"), "<html><body><a id=l href=a.htm>a</a></body></html>");
+                                        "<body><p id=t>texto</p><a id=l href=b.htm>b</a> <a id=o class=own href=b.htm>o</a></body></html>");
+    tree.write(QStringLiteral("b.htm"), "<html><body><p id=t>otro</p><a id=l href=a.htm>a</a></body></html>");
     THtmlView view;
     view.setLinksUnderlined(false);
     view.setDefaultFontColor(QColor(0, 0, 255));
@@ -256,11 +256,11 @@ TEST(HtmlView, OwnStyleYieldsToThePageAndFollowsChanges)
     EXPECT_TRUE(style("o", "textDecorationLine").startsWith(QStringLiteral("underline")));
     EXPECT_EQ(view.evaluate(QStringLiteral("getComputedStyle(document.body).color")).toString(),
               QStringLiteral("rgb(0, 0, 255)"));
-    view.setHandCursor(true);
-    EXPECT_TRUE(nv::test::waitUntil([&] { return style("l", "cursor") == u"pointer"; }, 5000));
+    view.setHandCursor(true); // links have a pointer of their own: the page's text is what shows it
+    EXPECT_TRUE(nv::test::waitUntil([&] { return style("t", "cursor") == u"pointer"; }, 5000));
     ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("b.htm"))));
     EXPECT_TRUE(style("l", "textDecorationLine").startsWith(QStringLiteral("none")));
-    EXPECT_EQ(style("l", "cursor"), QStringLiteral("pointer"));
+    EXPECT_EQ(style("t", "cursor"), QStringLiteral("pointer"));
     view.setLinksUnderlined(true);
     EXPECT_TRUE(nv::test::waitUntil([&] { return style("l", "textDecorationLine").startsWith(u"underline"); }, 5000));
 }

@@ -121,6 +121,10 @@ QByteArray actions(const QList<Action> &list)
             u8(out, 0x07);
             continue;
         }
+        if (a.kind == Action::Code) {
+            out += a.code;
+            continue;
+        }
         // fscommand(c, a) is getURL("FSCommand:" + c, a).
         QByteArray body;
         str(body, QStringLiteral("FSCommand:") + a.command);

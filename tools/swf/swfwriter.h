@@ -9,14 +9,17 @@
 
 namespace nv::swf {
 
-// A script action: fscommand(command, args), or stop.
+// A script action: fscommand(command, args), stop, or actions already encoded (AVM1 bytecode,
+// without the end flag).
 struct Action
 {
-    enum Kind { FsCommand, Stop } kind = FsCommand;
+    enum Kind { FsCommand, Stop, Code } kind = FsCommand;
     QString command;
     QString args;
-    static Action fscommand(const QString &c, const QString &a) { return {FsCommand, c, a}; }
-    static Action stop() { return {Stop, {}, {}}; }
+    QByteArray code;
+    static Action fscommand(const QString &c, const QString &a) { return {FsCommand, c, a, {}}; }
+    static Action stop() { return {Stop, {}, {}, {}}; }
+    static Action encoded(const QByteArray &bytes) { return {Code, {}, {}, bytes}; }
 };
 
 // A button drawn from pictures that runs its actions when the mouse is released over it.

@@ -214,16 +214,17 @@
     function documentHtml() {
         // Our own marks (the picture's frame) leave the document while it is read: cheaper than
         // a copy of the whole document.
+        takeRecords(observer.takeRecords()); // the user's changes until now still count
         const marks = Array.prototype.slice.call(document.querySelectorAll('[' + UI + ']'))
             .filter(function (e) { return !e.parentElement || !e.parentElement.closest('[' + UI + ']'); });
         const places = marks.map(function (e) { return [e.parentNode, e.nextSibling]; });
-        takeRecords(observer.takeRecords()); // the user's changes until now still count
         quiet++;
         try {
             marks.forEach(function (e) { e.remove(); });
             return doctype() + document.documentElement.outerHTML;
         } finally {
-            marks.forEach(function (e, i) { places[i][0].insertBefore(e, places[i][1]); });
+            // Back in reverse order, so each finds the sibling it stood before.
+            for (let i = marks.length - 1; i >= 0; i--) places[i][0].insertBefore(marks[i], places[i][1]);
             observer.takeRecords();
             quiet--;
         }
