@@ -425,7 +425,6 @@
         } catch (e) {
             send('error', { message: 'style sheet: ' + e });
         }
-        observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
         document.addEventListener('selectionchange', function () {
             if (selected) {
                 const sel = window.getSelection();
@@ -492,7 +491,6 @@
         // theme's own, as one chosen here does; the document is not changed by it.
         if (body() && body().getAttribute('bgcolor') && !body().style.backgroundColor) {
             body().style.backgroundColor = body().getAttribute('bgcolor');
-            observer.takeRecords(); // not a change of the user's
         }
         // An editable document opens with the caret at its start, as a click there would leave it,
         // so insertions work before the user clicks into the text.
@@ -504,6 +502,9 @@
             window.getSelection().removeAllRanges();
             window.getSelection().addRange(range);
         }
+        // The user's changes are watched from here on, not the parser's insertions: the document
+        // loads faster unwatched.
+        observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
         dirty = false;
         const st = state();
         st.load = params.get('nvload') || '';
