@@ -1,6 +1,6 @@
 // A helper of nv_bench_editor_memory: the editor set up as Muralis sets itself up, with a copy of
 // the sample poster, its tree's PSS once settled; then, for the seconds given, a session that
-// opens, edits and saves the poster in a loop, its tree's PSS every 30 seconds. Run apart from the
+// opens a fresh copy of the poster, edits and saves it in a loop, its tree's PSS every 30 seconds. Run apart from the
 // benchmark, which maps none of the engine's libraries, so that the PSS is not shared with it.
 #include "common/html/contentscheme.h"
 #include "common/html/releasefree.h"
@@ -32,8 +32,9 @@ void say(const char *what, double value)
 int session(const QString &installation, int seconds)
 {
     QTemporaryDir dir;
+    const QString sample = installation + QStringLiteral("/Ejemplo.muf");
     const QString poster = dir.filePath(QStringLiteral("Ejemplo.muf"));
-    if (!QFile::copy(installation + QStringLiteral("/Ejemplo.muf"), poster))
+    if (!QFile::copy(sample, poster))
         return 1;
     nv::poster::setAppPath(installation + u'/');
     nv::poster::TSpelling::prepare();
@@ -52,6 +53,9 @@ int session(const QString &installation, int seconds)
     int cycles = 0;
     double lastReport = 0;
     while (clock.elapsed() < qint64(seconds) * 1000) {
+        // Each cycle edits the sample as it came: what grows is the editor, not the poster.
+        if (!QFile::remove(poster) || !QFile::copy(sample, poster))
+            return 1;
         window.openPoster(poster);
         if (!waitFor(ready, 60000))
             return 1;
