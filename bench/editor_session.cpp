@@ -69,6 +69,10 @@ int session(const QString &installation, int seconds)
             lastReport = at;
             std::printf("at %.0f %lld\n", at,
                         static_cast<long long>(nv::bench::treePssKb(QCoreApplication::applicationPid())));
+            // And each process of the tree, to see which one grows.
+            for (const qint64 pid : nv::bench::processTree(QCoreApplication::applicationPid()))
+                std::printf("  process %lld %lld\n", static_cast<long long>(pid),
+                            static_cast<long long>(nv::bench::pssKb(pid)));
             std::fflush(stdout);
         }
     }

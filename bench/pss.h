@@ -9,18 +9,24 @@
 
 namespace nv::bench {
 
-// PSS in kB of a process and all its descendants, from the kernel's accounting.
+// PSS in kB of one process, from the kernel's accounting.
+inline qint64 pssKb(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : rollup.readAll().split('\n'))
+        if (l.startsWith("Pss:"))
+            return l.mid(4).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// PSS in kB of a process and all its descendants.
 inline qint64 treePssKb(qint64 root)
 {
     qint64 total = 0;
-    for (const qint64 pid : processTree(root)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &l : rollup.readAll().split('\n'))
-            if (l.startsWith("Pss:"))
-                total += l.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
+    for (const qint64 pid : processTree(root))
+        total += pssKb(pid);
     return total;
 }
 
