@@ -156,13 +156,16 @@ void MaskTransition::paint(QPainter &p, const QRect &area, const QImage &before,
     const QSize size = before.size();
     if (m_scaled.size() != size || m_scaledRatio != after.devicePixelRatio()) {
         m_scaledRatio = after.devicePixelRatio();
-        // The mask is drawn in logical pixels: on a scaled desktop it grows with the pictures.
-        const qreal dpr = after.devicePixelRatio();
-        const QImage mask = dpr == 1 ? m_mask
-                                     : m_mask.scaled((QSizeF(m_mask.size()) * dpr).toSize(), Qt::IgnoreAspectRatio,
-                                                     Qt::SmoothTransformation);
-        m_scaled = Zoom ? m_mask.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        : mask.copy(QRect(QPoint(0, 0), size));
+        if (Zoom) {
+            m_scaled = m_mask.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        } else {
+            // The mask is drawn in logical pixels: on a scaled desktop it grows with the pictures.
+            const QSize grown = (QSizeF(m_mask.size()) * m_scaledRatio).toSize();
+            const QImage mask = grown == m_mask.size()
+                                    ? m_mask
+                                    : m_mask.scaled(grown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaled = mask.copy(QRect(QPoint(0, 0), size));
+        }
         m_frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
     }
     // A pixel uncovers as the level passes its grey; smoothing widens the band that blends.
