@@ -196,6 +196,10 @@ void TFrmMenu::LoadEntries()
         TNVButton *b = btnb[size_t(n - 1)];
         b->show();
         b->setProperty(kHint, NthWord(2, value, hash));
+        // It shows only its digit; a screen reader also says which project it starts.
+        const QString caption = NthWord(1, value, hash).trimmed();
+        b->setAccessibleName(caption.isEmpty() ? QStringLiteral("Otro proyecto %1").arg(n)
+                                               : QStringLiteral("Otro proyecto %1: %2").arg(n).arg(caption));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/pe.h"
 
+#include <QAccessible>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -413,6 +414,8 @@ TEST(LaunchMenu, EntriesGapsAndLimits)
     EXPECT_TRUE(menu.btnb[0]->isVisibleTo(&menu));
     EXPECT_FALSE(menu.btnb[1]->isVisibleTo(&menu));
     EXPECT_EQ(menu.btnb[0]->Caption(), QStringLiteral("1"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(menu.btnb[0])->text(QAccessible::Name),
+              QStringLiteral("Otro proyecto 1: Otros"));
     EXPECT_EQ(menu.size(), QSize(500, 440));
 
     // The manual opens in the browser from the disc's folder.
