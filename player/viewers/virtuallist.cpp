@@ -1,5 +1,7 @@
 #include "player/viewers/virtuallist.h"
 
+#include "player/viewers/virtuallistaccess.h"
+
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -65,6 +67,13 @@ protected:
         m_box->gridKey(event);
         m_box->m_lastKey = event->isAccepted() ? nullptr : event; // goes up to the control next
     }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        // After the grid itself: the reader goes on to the item the keyboard is on.
+        m_box->m_announced = -1;
+        m_box->announce();
+    }
     void wheelEvent(QWheelEvent *event) override
     {
         int position = 0;
@@ -89,6 +98,7 @@ TVirtualListBox::TVirtualListBox(QWidget *parent)
     m_bar->setObjectName(QStringLiteral("scrollBar"));
     m_bar->setRange(0, 0);
     setFocusProxy(m_grid);
+    installVirtualListAccessibility();
     connect(m_bar, &QScrollBar::actionTriggered, this, &TVirtualListBox::barAction);
     connect(m_bar, &QScrollBar::sliderReleased, this, [this] {
         int position = m_bar->sliderPosition();
@@ -103,6 +113,14 @@ TVirtualListBox::~TVirtualListBox() = default;
 QWidget *TVirtualListBox::grid() const
 {
     return m_grid;
+}
+
+void TVirtualListBox::announce(bool itemsChanged)
+{
+    if (!itemsChanged && ItemIndex() == m_announced)
+        return;
+    m_announced = ItemIndex();
+    announceCurrentItem(this, itemsChanged);
 }
 
 int TVirtualListBox::RowHeight() const
@@ -196,6 +214,7 @@ void TVirtualListBox::setItems(int count)
         m_bar->setMaximum(std::max(0, count));
     }
     m_grid->update();
+    announce(true);
 }
 
 void TVirtualListBox::setList(const QStringList &list)
@@ -204,6 +223,7 @@ void TVirtualListBox::setList(const QStringList &list)
     if (m_defaultDrawing)
         m_bar->setMaximum(int(m_list.size()));
     m_grid->update();
+    announce(true);
 }
 
 void TVirtualListBox::updateList(const std::function<void(QStringList &)> &fill)
@@ -212,6 +232,7 @@ void TVirtualListBox::updateList(const std::function<void(QStringList &)> &fill)
     if (m_defaultDrawing)
         m_bar->setMaximum(int(m_list.size()));
     m_grid->update();
+    announce(true);
 }
 
 void TVirtualListBox::setDefaultDrawing(bool on)
@@ -220,6 +241,7 @@ void TVirtualListBox::setDefaultDrawing(bool on)
     if (on)
         m_bar->setMaximum(int(m_list.size()));
     m_grid->update();
+    announce(true);
 }
 
 void TVirtualListBox::setBackground(const QPixmap &bitmap)
@@ -291,6 +313,7 @@ void TVirtualListBox::setRow(int row)
     m_row = row;
     m_grid->update();
     click();
+    announce();
 }
 
 void TVirtualListBox::moveDown(int n)
@@ -312,6 +335,7 @@ void TVirtualListBox::moveDown(int n)
     }
     if (m_row > Items() - 1)
         m_row = std::max(0, Items() - 1);
+    announce();
 }
 
 void TVirtualListBox::moveUp(int n)
@@ -331,6 +355,7 @@ void TVirtualListBox::moveUp(int n)
         m_grid->update();
         click();
     }
+    announce();
 }
 
 void TVirtualListBox::Scroll(ScrollCode code, int &position)
@@ -393,6 +418,7 @@ void TVirtualListBox::Scroll(ScrollCode code, int &position)
     case scEndScroll:
         break;
     }
+    announce();
 }
 
 void TVirtualListBox::barAction(int action)
@@ -422,6 +448,7 @@ void TVirtualListBox::ShowItemAtTop(int index)
     m_bar->setValue(int(qint64(index) * maximum() / n));
     m_grid->update();
     click();
+    announce();
 }
 
 void TVirtualListBox::gridKey(QKeyEvent *event)

@@ -79,6 +79,8 @@ public:
 
     // Owner drawing: paints item `index` in `rect` of the grid.
     std::function<void(QPainter &, int index, const QRect &rect, TVirtualDrawState state)> OnDrawItem;
+    // The text a screen reader says for item `index` of an owner-drawn list (default drawing: its line).
+    std::function<QString(int index)> ItemText;
     // Key-down in the grid (after the navigation keys have moved the list); true swallows the key.
     std::function<bool(QKeyEvent *event)> OnKeyDown;
 
@@ -103,6 +105,8 @@ private:
     void barAction(int action);
     void gridKey(QKeyEvent *event);
     int maximum() const;
+    // Screen readers hear of a new current item (or new items).
+    void announce(bool itemsChanged = false);
 
     VirtualGrid *m_grid;
     QScrollBar *m_bar;
@@ -123,6 +127,7 @@ private:
     const QKeyEvent *m_lastKey = nullptr;
     int m_top = 0;
     int m_row = 0;
+    int m_announced = -1;
 };
 
 } // namespace nv::player

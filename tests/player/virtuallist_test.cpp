@@ -1,5 +1,6 @@
 #include "player/viewers/virtuallist.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QScrollBar>
 #include <QKeyEvent>
@@ -212,4 +213,64 @@ TEST(VirtualList, PaintsOnlyTheVisibleRows)
     EXPECT_EQ(QColor(shot.pixel(150, 2 * 18 + 9)), QColor(255, 182, 85));
     EXPECT_EQ(QColor(shot.pixel(150, 2 * 18)), QColor(0, 0, 128)); // its frame
     EXPECT_EQ(QColor(shot.pixel(150, 4 * 18 + 9)), QColor(192, 192, 192));
+}
+
+// With the accessibility bridge on (a display and a private accessibility bus: see CMakeLists).
+TEST(VirtualList, ScreenReadersHearItsItems)
+{
+    // The bridge turns on once it has reached the accessibility bus.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
+        !QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
+        GTEST_SKIP() << "no accessibility bridge: run on a display with the accessibility bus";
+    static QList<std::pair<QAccessible::Event, int>> events;
+    events.clear();
+    QAccessible::installUpdateHandler([](QAccessibleEvent *e) { events.push_back({e->type(), e->child()}); });
+    auto list = makeList(20, 10);
+    list->setAccessibleName(QStringLiteral(u"Índice de términos"));
+    list->activateWindow();
+    list->grid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    ASSERT_TRUE(list->grid()->hasFocus());
+
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(list->grid());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->role(), QAccessible::List);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral(u"Índice de términos"));
+    EXPECT_EQ(grid->childCount(), 20);
+    QAccessibleInterface *third = grid->child(3);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->role(), QAccessible::ListItem);
+    EXPECT_EQ(third->text(QAccessible::Name), QStringLiteral("Elemento 3"));
+    EXPECT_EQ(grid->indexOfChild(third), 3);
+    EXPECT_EQ(third->parent(), grid);
+    EXPECT_EQ(grid->child(3), third); // made once
+    EXPECT_TRUE(grid->child(0)->state().selected);
+    EXPECT_TRUE(grid->child(0)->state().focused);
+    EXPECT_TRUE(grid->child(15)->state().invisible); // below the ten rows
+    const QRect row = third->rect();
+    EXPECT_EQ(row.height(), 18);
+    EXPECT_EQ(grid->childAt(row.center().x(), row.center().y()), third);
+
+    // A key moves the keyboard to the next item, and the reader is told which.
+    events.clear();
+    QTest::keyClick(list->grid(), Qt::Key_Down);
+    ASSERT_EQ(list->ItemIndex(), 1);
+    EXPECT_TRUE(events.contains(std::pair{QAccessible::Focus, 1}));
+    EXPECT_TRUE(grid->child(1)->state().focused);
+    EXPECT_FALSE(grid->child(0)->state().selected);
+    EXPECT_EQ(grid->focusChild(), grid->child(1));
+
+    // Fewer items: those beyond are gone; an owner-drawn list names its items itself.
+    QAccessibleInterface *last = grid->child(19);
+    list->setList({QStringLiteral("uno"), QStringLiteral("dos")});
+    EXPECT_FALSE(last->isValid());
+    EXPECT_EQ(grid->childCount(), 2);
+    EXPECT_EQ(grid->child(19), nullptr);
+    EXPECT_EQ(grid->child(1)->text(QAccessible::Name), QStringLiteral("dos"));
+    list->setDefaultDrawing(false);
+    list->setItems(5);
+    list->ItemText = [](int i) { return QStringLiteral("Foto %1").arg(i + 1); };
+    EXPECT_EQ(grid->child(4)->text(QAccessible::Name), QStringLiteral("Foto 5"));
+
+    QAccessible::installUpdateHandler(nullptr);
 }

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Runs a command on a private session bus, where the accessibility bus screen readers use is
-# started on demand: the desktop's own bus and screen reader stay out of it.
+# Runs a command on a private session bus with the accessibility bus screen readers use already
+# started on it (programs look for it once, when they start): the desktop's own bus and screen
+# reader stay out of it.
 set -eu
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export XDG_RUNTIME_DIR="$home"
-dbus-run-session -- "$@"
+dbus-run-session -- sh -c 'dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress >/dev/null && exec "$@"' with_atspi "$@"
