@@ -9,24 +9,32 @@
 
 namespace nv::bench {
 
-// PSS in kB of one process, from the kernel's accounting.
-inline qint64 pssKb(qint64 pid)
+// One field of a process's memory accounting (smaps_rollup), in kB: "Pss" (its share of
+// everything it maps) or "Pss_Anon" (its share of memory backed by no file: heaps, not code).
+inline qint64 rollupKb(qint64 pid, const char *field = "Pss")
 {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray &l : rollup.readAll().split('\n'))
-        if (l.startsWith("Pss:"))
-            return l.mid(4).trimmed().split(' ').value(0).toLongLong();
+        if (l.startsWith(key))
+            return l.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return 0;
 }
 
-// PSS in kB of a process and all its descendants.
-inline qint64 treePssKb(qint64 root)
+// PSS in kB of one process, from the kernel's accounting.
+inline qint64 pssKb(qint64 pid)
+{
+    return rollupKb(pid);
+}
+
+// The same field summed over a process and all its descendants.
+inline qint64 treePssKb(qint64 root, const char *field = "Pss")
 {
     qint64 total = 0;
     for (const qint64 pid : processTree(root))
-        total += pssKb(pid);
+        total += rollupKb(pid, field);
     return total;
 }
 
