@@ -95,10 +95,20 @@ void serveRuffle()
         "  const bridge = channel.objects.nvFlash;\n"
         "  const player = window.RufflePlayer.newest().createPlayer();\n"
         "  document.body.appendChild(player);\n"
+        // The keyboard given to the view goes into the movie, to the player's keyboard field,
+        // where a first Tab would take it: the first Tab then already reaches the movie's first
+        // button. Given again (out and in) after each movie is loaded, or the new movie does not
+        // know it has the keyboard.
+        "  const keyboard = function () {"
+        " const field = player.shadowRoot && player.shadowRoot.getElementById('virtual-keyboard');"
+        " if (!field || !document.hasFocus()) return;"
+        " if (player.shadowRoot.activeElement === field) field.blur();"
+        " field.focus({ preventScroll: true }); };\n"
+        "  window.addEventListener('focus', function () { setTimeout(keyboard, 0); });\n"
         "  window.__player = player;\n"
         "  let warm = false;\n"
         "  player.addEventListener('loadeddata', function () {"
-        " if (warm) { if (window.__hold) player.ruffle().suspend(); bridge.loaded(window.__loadNo);"
+        " if (warm) { if (window.__hold) player.ruffle().suspend(); bridge.loaded(window.__loadNo); setTimeout(keyboard, 0);"
         // The movie before this one left a whole Ruffle instance behind; collected now rather
         // than when the engine next feels like it (the engine exposes gc only when told to).
         " if (window.gc) setTimeout(function () { window.gc(); }, 0); return; }"

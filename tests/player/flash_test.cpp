@@ -75,6 +75,41 @@ TEST(FlashMovie, CommandsArriveInOrderAndClicksReachButtons)
     EXPECT_EQ(commandsOf(commands).last(), QStringLiteral("PANTALLA|99"));
 }
 
+// The screen's keyboard is the movie's: the very first Tab reaches its button and Return presses it.
+TEST(FlashMovie, TheFirstTabReachesTheMoviesButton)
+{
+    TempTree tree;
+    const QString movie = movieWithCommands(tree);
+    QWidget screen;
+    screen.resize(400, 300);
+    auto *flash = new TShockNorvaleFlash(&screen);
+    flash->setGeometry(0, 0, 400, 300);
+    screen.setFocusProxy(flash);
+    QSignalSpy commands(flash, &TShockNorvaleFlash::FSCommand);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    flash->setMovie(movie);
+    flash->Play();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return commands.count() == 3; }, 20000));
+    screen.setFocus(Qt::OtherFocusReason);
+    QWidget *input = flash->webView()->focusProxy();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return input->hasFocus(); }, 5000));
+    // The page takes the keyboard in once its movie is in (what a reader's first Tab would do).
+    nv::test::waitUntil([&] {
+        bool in = false, done = false;
+        flash->webView()->page()->runJavaScript(
+            QStringLiteral("!!(window.__player && window.__player.shadowRoot.activeElement)"),
+            [&](const QVariant &v) { in = v.toBool(); done = true; });
+        nv::test::waitUntil([&] { return done; }, 5000);
+        return in;
+    }, 10000);
+    QTest::keyClick(input, Qt::Key_Tab);
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return commands.count() == 4; }, 10000));
+    EXPECT_EQ(commandsOf(commands).last(), QStringLiteral("PANTALLA|99"));
+}
+
 TEST(FlashMovie, AMovieHeldForPlayStaysStillUntilThen)
 {
     TempTree tree;
