@@ -117,7 +117,8 @@ QWidget *TVirtualListBox::grid() const
 
 void TVirtualListBox::announce(bool itemsChanged)
 {
-    if (!itemsChanged && ItemIndex() == m_announced)
+    // A move of several rows is told once, at its end, as its click is.
+    if (m_suspended || (!itemsChanged && ItemIndex() == m_announced))
         return;
     m_announced = ItemIndex();
     announceCurrentItem(this, itemsChanged);

@@ -33,6 +33,20 @@ QString movieWithCommands(TempTree &tree)
     return path;
 }
 
+// A 400 x 300 screen holding one movie control, and the commands the control sends.
+struct MovieScreen
+{
+    QWidget screen;
+    TShockNorvaleFlash *flash;
+    QSignalSpy commands;
+    MovieScreen()
+        : flash(new TShockNorvaleFlash(&screen)), commands(flash, &TShockNorvaleFlash::FSCommand)
+    {
+        screen.resize(400, 300);
+        flash->setGeometry(0, 0, 400, 300);
+    }
+};
+
 QStringList commandsOf(const QSignalSpy &spy)
 {
     QStringList out;
@@ -47,14 +61,12 @@ TEST(FlashMovie, CommandsArriveInOrderAndClicksReachButtons)
 {
     TempTree tree;
     const QString movie = movieWithCommands(tree);
-    QWidget screen;
-    screen.resize(400, 300);
-    auto *flash = new TShockNorvaleFlash(&screen);
-    flash->setGeometry(0, 0, 400, 300);
+    MovieScreen s;
+    auto *flash = s.flash;
+    QSignalSpy &commands = s.commands;
     flash->setMenu(false);
-    QSignalSpy commands(flash, &TShockNorvaleFlash::FSCommand);
     QSignalSpy shown(flash, &TShockNorvaleFlash::firstFrame);
-    screen.show();
+    s.screen.show();
     flash->setMovie(tree.path() + QStringLiteral("\\dat\\MENU.SWF"));
     flash->Play();
     ASSERT_TRUE(nv::test::waitUntil([&] { return (commands.count()) == (3); }, 20000));
@@ -80,12 +92,11 @@ TEST(FlashMovie, TheFirstTabReachesTheMoviesButton)
 {
     TempTree tree;
     const QString movie = movieWithCommands(tree);
-    QWidget screen;
-    screen.resize(400, 300);
-    auto *flash = new TShockNorvaleFlash(&screen);
-    flash->setGeometry(0, 0, 400, 300);
+    MovieScreen s;
+    auto *flash = s.flash;
+    QSignalSpy &commands = s.commands;
+    QWidget &screen = s.screen;
     screen.setFocusProxy(flash);
-    QSignalSpy commands(flash, &TShockNorvaleFlash::FSCommand);
     screen.show();
     screen.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
