@@ -1,5 +1,5 @@
 // A poster's HTML and its picture references from arbitrary bytes through the send package's
-// reference rewriting: text that names no reference is left alone.
+// reference rewriting: text that names no reference is left alone, but for what would run.
 #include "common/text/codepage.h"
 #include "poster/outputs/package.h"
 
@@ -19,7 +19,10 @@ extern "C" int NvFuzzPackage(const uint8_t *data, size_t size)
     for (const QString &r : references)
         named = named || html.contains(r, Qt::CaseInsensitive) || html.contains(QStringLiteral("file://"), Qt::CaseInsensitive);
     // (An escaped spelling, "&quot;" and the like, may stand for a reference too.)
-    if (!named && !html.contains(u'&') && plan.html != html)
+    if (!named && !html.contains(u'&') && plan.html != nv::poster::withoutScripts(html))
+        std::abort();
+    // Dropping what runs never adds text.
+    if (plan.html.size() > html.size() && !named)
         std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "common/html/contentscheme.h"
 
 #include "common/platform/launch.h"
+#include "common/platform/localfile.h"
 #include "common/platform/paths.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <QWebEngineUrlScheme>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace nv::html {
 
@@ -118,13 +120,24 @@ ContentSchemeHandler::ContentSchemeHandler(QObject *parent) : QWebEngineUrlSchem
 void ContentSchemeHandler::setRoot(const QString &name, const QString &folder)
 {
     QMutexLocker lock(&m_lock);
-    m_roots.insert(name.toLower(), paths::resolve(folder));
+    m_roots.insert(name.toLower(), Root{paths::resolve(folder), false, {}});
+}
+
+void ContentSchemeHandler::setPictureRoot(const QString &name, const QString &folder, Trust trusted)
+{
+    QMutexLocker lock(&m_lock);
+    m_roots.insert(name.toLower(), Root{paths::resolve(folder), true, std::move(trusted)});
+}
+
+ContentSchemeHandler::Root ContentSchemeHandler::rootFor(const QString &name) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_roots.value(name.toLower());
 }
 
 QString ContentSchemeHandler::root(const QString &name) const
 {
-    QMutexLocker lock(&m_lock);
-    return m_roots.value(name.toLower());
+    return rootFor(name).folder;
 }
 
 void ContentSchemeHandler::setMemoryFile(const QString &name, const QString &path,
@@ -142,7 +155,8 @@ void ContentSchemeHandler::removeMemoryFile(const QString &name, const QString &
 
 QString ContentSchemeHandler::fileFor(const QUrl &url) const
 {
-    const QString rootDir = root(url.host());
+    const Root rootEntry = rootFor(url.host());
+    const QString &rootDir = rootEntry.folder;
     if (rootDir.isEmpty())
         return QString();
     // Decode once, then treat "\" like "/"; any ".." component is refused outright.
@@ -165,6 +179,9 @@ QString ContentSchemeHandler::fileFor(const QUrl &url) const
         !real.startsWith(realRoot.endsWith(u'/') ? realRoot : realRoot + u'/'))
         return QString();
     if (!QFileInfo(real).isFile())
+        return QString();
+    if (rootEntry.picturesOnly && !(rootEntry.trusted && rootEntry.trusted(real)) &&
+        localfile::checkPicture(real, localfile::kMaxPictureBytes) != localfile::Refusal::None)
         return QString();
     return real;
 }
@@ -210,13 +227,17 @@ void ContentSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) {
+        // Streamed, never read whole: a file of any size costs no more than the engine takes.
+        const int fd = localfile::openRegular(file, kMaxFileBytes);
+        auto *f = new QFile(job);
+        if (fd < 0 || !f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        bytes = f.readAll();
-        name = file;
+        job->reply(mimeTypeFor(file), f);
+        return;
     }
     auto *buffer = new QBuffer(job);
     buffer->setData(bytes);

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <functional>
+
 namespace nv::html {
 
 // The scheme through which every page, picture, style sheet and movie reaches the web engine:
@@ -33,10 +35,18 @@ public:
 
     // Makes `folder` (native or Windows-style) reachable as nvc://<name>/.
     void setRoot(const QString &name, const QString &folder);
+    // The same for documents from others: below it only pictures are served (checked by content,
+    // bounded), and other files only where `trusted` accepts their real path (a document's own
+    // style sheets and pages).
+    using Trust = std::function<bool(const QString &realPath)>;
+    void setPictureRoot(const QString &name, const QString &folder, Trust trusted);
     QString root(const QString &name) const;
     // Serves `bytes` at nvc://<name>/<path> (in front of any file of that name).
     void setMemoryFile(const QString &name, const QString &path, const QByteArray &bytes);
     void removeMemoryFile(const QString &name, const QString &path);
+
+    // What one file served may measure: larger ones are refused, never read.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
     // The file a URL stands for, or an empty string when it is refused or missing.
     QString fileFor(const QUrl &url) const;
@@ -45,8 +55,16 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:
+    struct Root
+    {
+        QString folder;
+        bool picturesOnly = false;
+        Trust trusted;
+    };
+    Root rootFor(const QString &name) const;
+
     mutable QMutex m_lock;
-    QHash<QString, QString> m_roots;
+    QHash<QString, Root> m_roots;
     QHash<QString, QByteArray> m_memory; // "<root>/<path>" -> bytes
 };
 

@@ -1,6 +1,7 @@
 #include "poster/core/apppath.h"
 
 #include "common/platform/paths.h"
+#include "poster/core/globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,31 @@ bool PrepareUserFolder(const QString &installation, const QString &userFolder)
             QFile::remove(entry.absoluteFilePath());
     }
     return ok;
+}
+
+} // namespace nv::poster
+
+namespace nv::poster {
+
+bool IsInstallationFile(const QString &realPath)
+{
+    const QString app = AppPath();
+    if (app.isEmpty())
+        return false;
+    const QString folder = paths::resolve(app);
+    QStringList roots{QFileInfo(folder).canonicalFilePath()};
+    // The working folder reaches the installation through links of its own entries.
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo &entry : entries)
+        if (entry.isSymLink())
+            roots.append(entry.canonicalFilePath());
+    for (const QString &root : std::as_const(roots)) {
+        if (root.isEmpty())
+            continue;
+        if (realPath == root || realPath.startsWith(root.endsWith(u'/') ? root : root + u'/'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace nv::poster

@@ -35,3 +35,11 @@ QString AppPathFailure(const QString &appPath, const QString &userFolder,
 QString userAppFolder();
 
 } // namespace nv::poster
+
+namespace nv::poster {
+
+// Whether a file's real path lies in the editor's working folder or in what its links lead to
+// (the installation): the style sheets and pages a document may name besides its pictures.
+bool IsInstallationFile(const QString &realPath);
+
+} // namespace nv::poster

@@ -5,6 +5,7 @@
 #include "common/html/webprofile.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "poster/core/apppath.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -52,7 +53,7 @@ QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight)
     // paths resolve below "/" through the content scheme.
     html::ContentSchemeHandler &scheme = html::ContentProfile::shared().scheme();
     const QString root = QStringLiteral("print%1").arg(++g_renders);
-    scheme.setRoot(root, QStringLiteral("/"));
+    scheme.setPictureRoot(root, QStringLiteral("/"), IsInstallationFile);
     const QString name = QStringLiteral("__nvposter/pagina.htm");
     QByteArray bytes;
     for (const QChar c : html)

@@ -445,11 +445,22 @@ void TdlgEnvioPoster::btnCompilarClick()
                                              AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
         // A print shop cannot print a picture it never got: the user decides, knowing which
         // (with the ordinary pointer while asked).
-        if (!plan.missing.isEmpty()) {
+        // What the poster names that is no picture is never packed: a received poster may name
+        // any file of this machine. Asked, naming each, before anything is packed.
+        if (!plan.missing.isEmpty() || !plan.refused.isEmpty()) {
+            QStringList parts;
+            if (!plan.missing.isEmpty())
+                parts << QStringLiteral(u"No se encuentran estas imágenes del póster:\n\n%1").arg(plan.missing.join(u'\n'));
+            if (!plan.refused.isEmpty()) {
+                QStringList lines;
+                for (const QString &file : plan.refused)
+                    lines << QStringLiteral(u"%1: no es una imagen").arg(displayPath(file));
+                parts << QStringLiteral(u"Estos archivos que nombra el póster no se incluirán en el paquete:\n\n%1")
+                             .arg(lines.join(u'\n'));
+            }
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const bool goOn = askYesNo(QStringLiteral(u"No se encuentran estas imágenes del póster:\n\n%1\n\nEl "
-                                                      u"póster se compilará sin ellas. ¿Desea continuar?")
-                                           .arg(plan.missing.join(u'\n')));
+            const bool goOn = askYesNo(parts.join(QStringLiteral("\n\n")) +
+                                       QStringLiteral(u"\n\nEl póster se compilará sin ellas. ¿Desea continuar?"));
             QApplication::restoreOverrideCursor();
             if (!goOn)
                 return;
@@ -457,6 +468,8 @@ void TdlgEnvioPoster::btnCompilarClick()
         poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
         poster.Close();
         m_missing = plan.missing;
+        for (const QString &file : plan.refused)
+            m_missing << paths::extractFileName(file);
         lblFaltan->setText(QStringLiteral(u"Faltan en el paquete: %1").arg(m_missing.join(QStringLiteral(", "))));
         lblFaltan->setVisible(!m_missing.isEmpty());
     }

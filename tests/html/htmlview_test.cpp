@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
@@ -79,6 +81,27 @@ TEST(ContentScheme, ResolvesNamesAndStaysInsideTheRoot)
                  {"f.wasm", "application/wasm"}, {"g.gif", "image/gif"}, {"h.bmp", "image/bmp"}};
     for (const auto &t : types)
         EXPECT_EQ(ContentSchemeHandler::mimeTypeFor(QString::fromLatin1(t.name)), QByteArray(t.type)) << t.name;
+}
+
+TEST(ContentScheme, APictureRootServesPicturesAndWhatItTrustsOnly)
+{
+    TempTree tree;
+    const QString photo = tree.write(QStringLiteral("fotos/foto.JPG"), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+    const QString disguised = tree.write(QStringLiteral("fotos/clave.png"), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    const QString sheet = tree.write(QStringLiteral("instalacion/estilos/azul.css"), "p{color:blue}");
+    const QString fifo = tree.path(QStringLiteral("fotos/tuberia.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString trusted = QFileInfo(tree.path(QStringLiteral("instalacion"))).canonicalFilePath();
+    ContentSchemeHandler handler;
+    handler.setPictureRoot(QStringLiteral("ed"), QStringLiteral("/"),
+                           [&](const QString &real) { return real.startsWith(trusted + u'/'); });
+    const auto at = [](const QString &path) { return contentUrl(QStringLiteral("ed"), path); };
+    EXPECT_EQ(handler.fileFor(at(photo)), QFileInfo(photo).canonicalFilePath());
+    EXPECT_EQ(handler.fileFor(at(sheet)), QFileInfo(sheet).canonicalFilePath());
+    for (const QString &bad : {disguised, fifo, tree.write(QStringLiteral("fotos/notas.css"), "p{}"),
+                               QStringLiteral("/etc/passwd"), QStringLiteral("/proc/self/pagemap"),
+                               QStringLiteral("/proc/self/environ"), QStringLiteral("/dev/zero")})
+        EXPECT_EQ(handler.fileFor(at(bad)), QString()) << qPrintable(bad);
 }
 
 TEST(HtmlView, MissingFileRaisesAnErrorNamingIt)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -27,6 +28,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <optional>
 
@@ -184,6 +187,52 @@ TEST(SendPackage, EveryReferenceFormBecomesTheBareName)
     const PackagePlan plan = planPackage(html, {native, native}, css, tree.path(QStringLiteral("none.txt")));
     EXPECT_EQ(plan.html, QStringLiteral("<link href=\"e.css\"><img src=\"foto.jpg\"><img src=\"foto.jpg\">"));
     EXPECT_EQ(plan.files, (QStringList{native, native, css}));
+}
+
+TEST(SendPackage, OnlyPicturesArePackedWhateverThePosterNames)
+{
+    TempTree tree;
+    picture(tree, QStringLiteral("Fotos/foto.jpg"), Qt::blue);
+    const QString photo = tree.path(QStringLiteral("Fotos/foto.jpg"));
+    // A private file dressed as a picture, a FIFO, the machine's own files in every spelling.
+    const QString key = tree.write(QStringLiteral(".ssh/id_rsa.png"), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    const QString fifo = tree.path(QStringLiteral("Fotos/tuberia.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString climb = QDir(QDir::currentPath()).relativeFilePath(QStringLiteral("/etc/hostname"));
+    const QStringList hostile{QStringLiteral("/etc/passwd"), QStringLiteral("C:\\etc\\passwd"),
+                              QStringLiteral("/proc/self/environ"), QStringLiteral("file:///proc/self/pagemap"),
+                              key, fifo, climb, QStringLiteral("/dev/zero")};
+    QString html = QStringLiteral("<html><body><img src=\"%1\">").arg(photo);
+    for (const QString &ref : hostile)
+        html += QStringLiteral("<img src=\"%1\">").arg(ref);
+    html += QStringLiteral("</body></html>");
+    const PackagePlan plan = planPackage(html, QStringList{photo} + hostile, QStringLiteral("/etc/shadow"), QString());
+    EXPECT_EQ(plan.files, QStringList{photo});
+    EXPECT_EQ(plan.missing, QStringList());
+    EXPECT_EQ(plan.refused.size(), hostile.size() + 1) << qPrintable(plan.refused.join(u'|'));
+    EXPECT_TRUE(plan.refused.contains(QStringLiteral("/etc/shadow")));
+}
+
+TEST(SendPackage, ThePackagedPageRunsNothing)
+{
+    const struct
+    {
+        const char *name, *html, *clean;
+    } cases[] = {
+        {"script element", "<p>a</p><script>fetch('x')</script><p>b</p>", "<p>a</p><p>b</p>"},
+        {"script with attributes, any case", "<SCRIPT type=\"text/javascript\" src=\"x.js\"></SCRIPT>x", "x"},
+        {"handlers, quoted either way or not", "<img src=\"a.png\" onerror=\"alert(1)\" ONLOAD='x()' onclick=y alt=\"b\">",
+         "<img src=\"a.png\" alt=\"b\">"},
+        {"a value that looks like a tag", "<p title=\"<script>x</script>\" onmouseover=\"z\">t</p>",
+         "<p title=\"<script>x</script>\">t</p>"},
+        {"text and comments untouched", "<!-- <script>no</script> --><p>onload=1 &lt;script&gt;</p>",
+         "<!-- <script>no</script> --><p>onload=1 &lt;script&gt;</p>"},
+        {"an unclosed script ends the page", "<p>a</p><script>while(1){}", "<p>a</p>"},
+        {"other attributes kept", "<body background=\"papel.jpg\" bgcolor=\"#fff\"><font color=red>x</font></body>",
+         "<body background=\"papel.jpg\" bgcolor=\"#fff\"><font color=red>x</font></body>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withoutScripts(QString::fromLatin1(c.html)), QString::fromLatin1(c.clean)) << c.name;
 }
 
 TEST(SendDialog, EachTypeShowsItsFieldsAndGatesSiguiente)

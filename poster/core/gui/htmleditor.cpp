@@ -7,6 +7,7 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
+#include "poster/core/apppath.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -189,8 +190,13 @@ THtmlEditor::THtmlEditor(QWidget *parent)
 {
     initEditorResources();
     setObjectName(QStringLiteral("editor"));
-    // Local pictures and style sheets by their paths; the document itself is served from memory.
-    html::ContentProfile::shared().scheme().setRoot(m_root, QStringLiteral("/"));
+    // Local pictures by their paths (only pictures: the document may come from anyone), style
+    // sheets and pages of the installation and the document loaded; the document itself is
+    // served from memory.
+    html::ContentProfile::shared().scheme().setPictureRoot(
+        m_root, QStringLiteral("/"), [self = QPointer<THtmlEditor>(this)](const QString &real) {
+            return IsInstallationFile(real) || (self && real == self->m_documentFile);
+        });
     m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     m_page->scripts().insert(html::ContentProfile::helperScript(
         QStringLiteral("nv-editor"), QStringLiteral(":/nvposter/editor.js"), false));
@@ -264,6 +270,7 @@ void THtmlEditor::LoadDocument(const QString &file)
     const QString native = paths::resolve(file);
     if (!QFileInfo(native).isFile())
         throw Error(QStringLiteral(u"No se encuentra el documento %1").arg(file));
+    m_documentFile = QFileInfo(native).canonicalFilePath();
     startLoad(html::contentUrl(m_root, QFileInfo(native).absoluteFilePath()));
 }
 

@@ -135,6 +135,7 @@ private:
     EditorPage *m_page;
     EditorBridge *m_bridge;
     QString m_root;
+    QString m_documentFile; // the file LoadDocument showed, served whatever it is
     QString m_memoryName;
     QVariantMap m_state;
     bool m_browse = false;
