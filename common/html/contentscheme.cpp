@@ -28,9 +28,46 @@ void registerContentScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+namespace {
+
+// Adds `values` to a switch that takes a comma-separated list, whether or not it is given yet.
+void addToList(QByteArray &flags, const QByteArray &name, const QByteArray &values)
+{
+    const QByteArray key = name + '=';
+    const qsizetype at = flags.indexOf(key);
+    if (at < 0) {
+        flags += ' ' + key + values;
+        return;
+    }
+    qsizetype end = flags.indexOf(' ', at);
+    if (end < 0)
+        end = flags.size();
+    flags.insert(end, ',' + values);
+}
+
+// The request interceptor sees HTTP-like requests only: every other way out of a page is shut
+// in the engine itself, so that nothing but the content scheme is reachable from a page.
+void isolateWebEngine()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // WebRTC: no UDP at all and TCP only through a proxy, of which there is none, so no STUN or
+    // TURN server is ever reached; host candidates announce no mDNS names on the network.
+    if (!flags.contains("--force-webrtc-ip-handling-policy"))
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    addToList(flags, "--disable-features", "WebRtcHideLocalIpsWithMdns");
+    // QUIC, and WebTransport over it.
+    if (!flags.contains("--disable-quic"))
+        flags += " --disable-quic";
+    addToList(flags, "--disable-blink-features", "WebTransport");
+    setOwnEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+} // namespace
+
 void prepareWebEngine()
 {
     registerContentScheme();
+    isolateWebEngine();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
@@ -53,6 +90,7 @@ QString webProcessPath()
 void prepareLightWebEngine()
 {
     registerContentScheme();
+    isolateWebEngine();
     // glibc otherwise raises its trim and mmap thresholds after the first large free and keeps
     // what the engine's compilers free (tens of MB per renderer, most of it after Ruffle's
     // WebAssembly is compiled). The engine's processes inherit the variable.
@@ -85,8 +123,8 @@ void prepareLightWebEngine()
     if (!flags.contains("--js-flags"))
         flags += " --js-flags=--expose-gc,--wasm-lazy-compilation,--wasm-lazy-validation,--wasm-tiering-budget=18000000";
     // The movies' sound played from the browser process rather than from a process of its own.
-    if (!flags.contains("--disable-features"))
-        flags += " --disable-features=AudioServiceOutOfProcess";
+    if (!flags.contains("AudioServiceOutOfProcess"))
+        addToList(flags, "--disable-features", "AudioServiceOutOfProcess");
     // Nothing of the player runs unsandboxed out of process: no zygote kept for it (8 MB).
     if (!flags.contains("--no-unsandboxed-zygote"))
         flags += " --no-unsandboxed-zygote";

@@ -78,13 +78,20 @@ void serveRuffle()
     static const char blank[] = "\x46\x57\x53\x08\x1f\x00\x00\x00\x30\x0a\x00\xa0\x00\x0c\x01\x00"
                                 "\x44\x11\x00\x00\x00\x00\x43\x02\x00\x00\x00\x40\x00\x00\x00";
     scheme.setMemoryFile(QStringLiteral("ruffle"), QStringLiteral("__blank.swf"), QByteArray(blank, sizeof blank - 1));
+    // A movie's getURL to a "javascript:" address would run in this page, where the bridge is
+    // reachable: the page's policy allows no inline script, which refuses such addresses (its own
+    // script is a file of its own; the program's calls into the page are not the page's scripts).
     scheme.setMemoryFile(
         QStringLiteral("ruffle"), QStringLiteral("__player.htm"),
         "<!doctype html><html><head><meta charset='utf-8'>"
+        "<meta http-equiv='Content-Security-Policy' content=\"script-src nvc://ruffle 'wasm-unsafe-eval'\">"
         "<style>html,body{margin:0;padding:0;overflow:hidden;width:100%;height:100%;background:#000}"
         "ruffle-player{display:block;width:100%;height:100%}</style>"
         "<script src='nvc://ruffle/__qwebchannel.js'></script>"
-        "<script src='nvc://ruffle/ruffle.js'></script></head><body><script>\n"
+        "<script src='nvc://ruffle/ruffle.js'></script></head><body>"
+        "<script src='nvc://ruffle/__player.js'></script></body></html>");
+    scheme.setMemoryFile(
+        QStringLiteral("ruffle"), QStringLiteral("__player.js"),
         "document.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);\n"
         "window.RufflePlayer = window.RufflePlayer || {};\n"
         "window.RufflePlayer.config = { publicPath: 'nvc://ruffle/', polyfills: false,"
@@ -120,7 +127,7 @@ void serveRuffle()
         "  window.__play = function () { window.__hold = false; player.ruffle().resume(); };\n"
         // An empty movie first: the engine compiles and starts once, before any screen needs it.
         "  player.ruffle().load({ url: 'nvc://ruffle/__blank.swf' });\n"
-        "});\n</script></body></html>");
+        "});\n");
 }
 
 // A view whose page has a Ruffle player created and waiting for a movie.

@@ -15,7 +15,11 @@
 #include <QPdfSelection>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,6 +106,64 @@ TEST(ContentScheme, APictureRootServesPicturesAndWhatItTrustsOnly)
                                QStringLiteral("/etc/passwd"), QStringLiteral("/proc/self/pagemap"),
                                QStringLiteral("/proc/self/environ"), QStringLiteral("/dev/zero")})
         EXPECT_EQ(handler.fileFor(at(bad)), QString()) << qPrintable(bad);
+}
+
+// A page's own scripts try every way off the machine beside plain requests: WebRTC's STUN and
+// TURN (UDP and TCP), its host candidates (mDNS names announced on the network), WebTransport
+// over QUIC, a WebSocket. Listeners on loopback stand for the servers; none may hear anything.
+TEST(WebIsolation, APageReachesNothingButTheContentScheme)
+{
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+    TempTree tree;
+    tree.write(QStringLiteral("p.htm"), "<html><body>x</body></html>");
+    ContentProfile &content = ContentProfile::shared();
+    content.scheme().setRoot(QStringLiteral("isol"), tree.path());
+    ContentPage page(content.profile());
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(contentUrl(QStringLiteral("isol"), QStringLiteral("p.htm")));
+    ASSERT_TRUE(loaded.wait(15000));
+    const QString probe = QStringLiteral(R"(window.__r = null; (async () => {
+        const out = { candidates: [] };
+        try {
+            const pc = new RTCPeerConnection({ iceServers: [
+                { urls: 'stun:127.0.0.1:%1' },
+                { urls: ['turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%2?transport=tcp'], username: 'u', credential: 'p' } ] });
+            pc.createDataChannel('d');
+            const done = new Promise(res => { pc.onicegatheringstatechange = () => { if (pc.iceGatheringState === 'complete') res(); }; });
+            pc.onicecandidate = e => { if (e.candidate && e.candidate.candidate) out.candidates.push(e.candidate.candidate); };
+            await pc.setLocalDescription(await pc.createOffer());
+            // Its first attempts leave within milliseconds; a TURN allocation may wait forever.
+            await Promise.race([done, new Promise(res => setTimeout(res, 3000))]);
+            out.gathered = pc.iceGatheringState;
+        } catch (e) { out.rtc = String(e); }
+        out.webTransport = typeof WebTransport;
+        if (typeof WebTransport !== 'undefined') {
+            try { const w = new WebTransport('https://127.0.0.1:%1/'); await Promise.race([w.ready, w.closed]); } catch (e) {}
+        }
+        try { new WebSocket('ws://127.0.0.1:%2/'); } catch (e) {}
+        window.__r = JSON.stringify(out);
+    })(); 0)").arg(udp.localPort()).arg(tcp.serverPort());
+    page.runJavaScript(probe);
+    QString result;
+    ASSERT_TRUE(nv::test::waitUntil([&] {
+        bool done = false;
+        page.runJavaScript(QStringLiteral("window.__r"), [&](const QVariant &v) {
+            result = v.toString();
+            done = true;
+        });
+        nv::test::waitUntil([&] { return done; }, 5000);
+        return !result.isEmpty();
+    }, 60000));
+    const QJsonObject out = QJsonDocument::fromJson(result.toUtf8()).object();
+    EXPECT_TRUE(out.value(QStringLiteral("candidates")).toArray().isEmpty()) << qPrintable(result);
+    EXPECT_EQ(out.value(QStringLiteral("webTransport")).toString(), QStringLiteral("undefined")) << qPrintable(result);
+    // Whatever was sent has arrived by now: the page reported after its last attempt.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(udp.hasPendingDatagrams());
+    EXPECT_FALSE(tcp.waitForNewConnection(0));
 }
 
 TEST(HtmlView, MissingFileRaisesAnErrorNamingIt)

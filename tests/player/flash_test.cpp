@@ -121,6 +121,38 @@ TEST(FlashMovie, TheFirstTabReachesTheMoviesButton)
     EXPECT_EQ(commandsOf(commands).last(), QStringLiteral("PANTALLA|99"));
 }
 
+// A movie's getURL to a "javascript:" address would run in the movie page, where the bridge to
+// the player is one call away: refused, as such links are. Its commands still arrive.
+TEST(FlashMovie, AMoviesScriptAddressRunsNothing)
+{
+    TempTree tree;
+    const auto getUrl = [](const QByteArray &url, const QByteArray &target) {
+        const QByteArray body = url + '\0' + target + '\0';
+        QByteArray code("\x83", 1);
+        code += char(body.size() & 0xff);
+        code += char(body.size() >> 8);
+        return swf::Action::encoded(code + body);
+    };
+    const QByteArray steal = "javascript:new QWebChannel(qt.webChannelTransport,function(c){"
+                             "c.objects.nvFlash.fsCommand(window.__loadNo,'robado','')});void 0";
+    swf::Movie movie(QSize(200, 100), QColor(0, 40, 80), 12, 3);
+    movie.addFrameActions(1, {getUrl(steal, ""), getUrl(steal, "_self"),
+                              swf::Action::fscommand(QStringLiteral("uno"), QStringLiteral("1"))});
+    movie.addFrameActions(3, {swf::Action::fscommand(QStringLiteral("fin"), QString()), swf::Action::stop()});
+    tree.mkdir(QStringLiteral("DAT"));
+    ASSERT_TRUE(movie.save(tree.path(QStringLiteral("DAT/robo.swf"))));
+    MovieScreen s;
+    s.screen.show();
+    s.flash->setMovie(tree.path(QStringLiteral("DAT/robo.swf")));
+    s.flash->Play();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return commandsOf(s.commands).contains(QStringLiteral("fin|")); }, 20000));
+    // Whatever the page was given to run has run once a script sent after it has come back.
+    bool done = false;
+    s.flash->webView()->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant &) { done = true; });
+    ASSERT_TRUE(nv::test::waitUntil([&] { return done; }, 10000));
+    EXPECT_EQ(commandsOf(s.commands), QStringList({QStringLiteral("uno|1"), QStringLiteral("fin|")}));
+}
+
 TEST(FlashMovie, AMovieHeldForPlayStaysStillUntilThen)
 {
     TempTree tree;

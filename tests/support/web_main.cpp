@@ -19,8 +19,7 @@ int main(int argc, char **argv)
     nv::html::prepareLightWebEngine();
     nv::html::setReleaseFreedMemory(true);
 #else
-    nv::html::registerContentScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    nv::html::prepareWebEngine();
 #endif
     nv::Application app(argc, argv);
     return RUN_ALL_TESTS();
