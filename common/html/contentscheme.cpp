@@ -1,5 +1,6 @@
 #include "common/html/contentscheme.h"
 
+#include "common/platform/error.h"
 #include "common/platform/launch.h"
 #include "common/platform/localfile.h"
 #include "common/platform/paths.h"
@@ -138,6 +139,17 @@ void prepareLightWebEngine()
     } else {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
+}
+
+void requireDocumentSize(const QString &nativePath, const QString &displayName, const QString &what)
+{
+    const qint64 size = QFileInfo(nativePath).size();
+    if (size <= kMaxDocumentBytes)
+        return;
+    throw Error(QStringLiteral(u"No se puede mostrar %1 %2: mide %3 MB y no puede pasar de %4 MB")
+                    .arg(what, displayName)
+                    .arg(size >> 20)
+                    .arg(kMaxDocumentBytes >> 20));
 }
 
 QUrl contentUrl(const QString &root, const QString &relativePath)

@@ -68,6 +68,12 @@ private:
     QHash<QString, QByteArray> m_memory; // "<root>/<path>" -> bytes
 };
 
+// What a page or movie of a book may measure: the engine holds it whole.
+inline constexpr qint64 kMaxDocumentBytes = qint64(256) << 20;
+// An error naming the file when it is larger than that (in Spanish, `what` being "la página" or
+// "la película"); nothing otherwise.
+void requireDocumentSize(const QString &nativePath, const QString &displayName, const QString &what);
+
 // nvc://<root>/<relative path> for a relative path written either way.
 QUrl contentUrl(const QString &root, const QString &relativePath);
 

@@ -134,6 +134,7 @@ void THtmlView::LoadFromFile(const QString &path)
     const QString file = paths::resolve(path);
     if (!QFileInfo(file).isFile())
         throw Error(QStringLiteral("No se encuentra el archivo %1").arg(path));
+    requireDocumentSize(file, path, QStringLiteral(u"la página"));
     const QString real = QFileInfo(file).canonicalFilePath();
     QString rootReal = m_root.isEmpty() ? QString() : QFileInfo(m_root).canonicalFilePath();
     if (rootReal.isEmpty() || !real.startsWith(rootReal + u'/')) {

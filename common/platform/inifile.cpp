@@ -1,5 +1,7 @@
 #include "common/platform/inifile.h"
 
+#include "common/platform/localfile.h"
+
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 #include "common/text/codepage.h"
@@ -240,12 +242,14 @@ QString IniFile::nativePath() const
 
 IniDocument IniFile::load() const
 {
-    QFile f(nativePath());
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Never blocks on a FIFO or device in the file's place, never reads without end.
+    localfile::Refusal why = localfile::Refusal::None;
+    const QByteArray bytes = localfile::readRegular(nativePath(), kMaxBytes, &why);
+    m_unusable = why == localfile::Refusal::NotRegular || why == localfile::Refusal::TooLarge;
+    if (bytes.isNull()) {
         m_encoding = Encoding::Ansi;
         return IniDocument();
     }
-    const QByteArray bytes = f.readAll();
     m_encoding = detectEncoding(bytes);
     switch (m_encoding) {
     case Encoding::Ansi:
@@ -265,6 +269,10 @@ IniDocument IniFile::load() const
 void IniFile::store(const IniDocument &doc)
 {
     const QString path = nativePath();
+    // What could not be read is not replaced by what was made of nothing.
+    if (m_unusable)
+        throw Error(QStringLiteral(u"No se puede escribir en %1: no es un archivo de configuración que se pueda leer")
+                        .arg(m_fileName));
     if (isBareName(m_fileName))
         QDir().mkpath(paths::windowsDirectory());
     QByteArray bytes = doc.bytes();

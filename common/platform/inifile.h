@@ -110,6 +110,8 @@ private:
 
     QString m_fileName;
     mutable Encoding m_encoding = Encoding::Ansi;
+    mutable bool m_unusable = false; // a FIFO, device or oversized file in its place: never written
+    static constexpr qint64 kMaxBytes = qint64(16) << 20;
 };
 
 // Opens an INI file, reads one string with an empty default, closes it.

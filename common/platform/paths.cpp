@@ -94,8 +94,14 @@ QString resolve(const QString &path)
         }
     }
 
+    // Grown in place: a path of millions of components costs time in proportion to its length.
     QString out = root;
     bool existing = lexists(root);
+    const auto append = [&out](const QString &name) {
+        if (!out.endsWith(u'/'))
+            out += u'/';
+        out += name;
+    };
     for (const QString &comp : std::as_const(parts)) {
         if (existing) {
             const QString exact = join(out, comp);
@@ -105,12 +111,12 @@ QString resolve(const QString &path)
             }
             const QString variant = findCaseVariant(out, comp);
             if (!variant.isEmpty()) {
-                out = join(out, variant);
+                append(variant);
                 continue;
             }
             existing = false;
         }
-        out = join(out, comp);
+        append(comp);
     }
     return out;
 }

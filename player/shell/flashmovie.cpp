@@ -4,6 +4,7 @@
 
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
+#include "common/platform/error.h"
 #include "common/platform/paths.h"
 
 #include <QCoreApplication>
@@ -391,6 +392,12 @@ void TShockNorvaleFlash::setMovie(const QString &path)
     const QString file = paths::resolve(path);
     if (!QFileInfo(file).isFile())
         return; // shows nothing, sends nothing
+    try {
+        html::requireDocumentSize(file, path, QStringLiteral(u"la película"));
+    } catch (const Error &e) {
+        showErrorBox(e.message()); // said, and then as a missing movie
+        return;
+    }
     const QFileInfo fi(file);
     html::ContentProfile::shared().scheme().setRoot(m_root, fi.absolutePath());
     m_pendingUrl = html::contentUrl(m_root, fi.fileName()).toString();

@@ -6,8 +6,14 @@
 #include "common/text/codepage.h"
 #include "poster/core/ziparchive.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,10 +50,10 @@ bool isSafeEntryName(const QString &name)
 }
 
 // Writes a file beside its final name and renames it into place: an existing link of that name
-// is replaced, never followed.
+// is replaced, never followed. `name` is the spelling the folder already has, if any.
 bool writeReplacing(const QString &dir, const QString &name, const QByteArray &data)
 {
-    const QByteArray target = QFile::encodeName(paths::resolve(dir + u'/' + name));
+    const QByteArray target = QFile::encodeName(dir + u'/' + name);
     QByteArray temp = QFile::encodeName(dir) + "/.nvextract-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -84,6 +90,21 @@ void requireStorablePath(const QString &path)
 }
 
 } // namespace
+
+QString TemplatePagePath(const TPosterSettings &settings)
+{
+    const QString folder = paths::resolve(settings.TemplatePath());
+    const QString page = paths::resolve(settings.TemplatePath() + settings.plantilla());
+    const QString inside = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QString real = QFileInfo(page).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const bool leaves = !page.startsWith(inside) ||
+                        (!real.isEmpty() && !realFolder.isEmpty() && !real.startsWith(realFolder + u'/'));
+    if (leaves)
+        throw Error(QStringLiteral(u"La página de la plantilla «%1» no está en la carpeta de la plantilla (%2)")
+                        .arg(settings.plantilla(), displayPath(settings.TemplatePath())));
+    return page;
+}
 
 bool matchesMask(const QString &name, const QString &mask)
 {
@@ -146,6 +167,7 @@ void TMuralisFile::LoadFromTemplate(const QString &templateFile, const QString &
     if (target.isEmpty())
         return;
 
+    const QString pagePath = TemplatePagePath(Settings);
     Close();
     paths::deleteFile(target);
     m_fileName = target;
@@ -153,7 +175,7 @@ void TMuralisFile::LoadFromTemplate(const QString &templateFile, const QString &
     {
         ZipArchive archive(paths::resolve(target), ZipArchive::Mode::Create);
         archive.setComment(archiveComment());
-        archive.addFile(page, paths::resolve(Settings.TemplatePath() + Settings.plantilla()));
+        archive.addFile(page, pagePath);
         archive.close();
     }
     ZipArchive archive(paths::resolve(target), ZipArchive::Mode::Read);
@@ -318,6 +340,17 @@ bool TMuralisFile::ExtractFiles(const QString &mask, const QString &folder)
         if (!paths::makeDirectories(folder))
             return false;
         const QString dir = paths::resolve(folder);
+        // The folder's spellings, listed once: a file written reuses an existing spelling of its
+        // name (the first in byte order, as the path resolver would take it).
+        QHash<QString, QString> spelling;
+        QStringList present = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                  QDir::NoSort);
+        std::sort(present.begin(), present.end(),
+                  [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        const QSet<QString> exact(present.cbegin(), present.cend());
+        for (const QString &entry : std::as_const(present))
+            if (!spelling.contains(entry.toCaseFolded()))
+                spelling.insert(entry.toCaseFolded(), entry);
         bool ok = true;
         for (const QString &name : archive.names()) {
             if (!matchesMask(name, mask))
@@ -326,7 +359,11 @@ bool TMuralisFile::ExtractFiles(const QString &mask, const QString &folder)
                 ok = false;
                 continue;
             }
-            ok = writeReplacing(dir, name, archive.read(name)) && ok;
+            const QString folded = name.toCaseFolded();
+            const QString target = exact.contains(name) ? name : spelling.value(folded, name);
+            ok = writeReplacing(dir, target, archive.read(name)) && ok;
+            if (!spelling.contains(folded))
+                spelling.insert(folded, target);
         }
         return ok;
     } catch (const Error &) {

@@ -10,6 +10,10 @@
 
 namespace nv::poster {
 
+// The native path of a template's page: its folder plus `plantilla`, which may not lead out of
+// that folder (by "..", a drive or a link); an error naming it otherwise.
+QString TemplatePagePath(const TPosterSettings &settings);
+
 // One poster: its settings, four texts and the ZIP container (".muf") it is bound to. Every
 // operation opens the container, works and closes it, so the file on disk is always complete.
 // The four texts are HTML; characters Windows-1252 lacks are stored as numeric references.

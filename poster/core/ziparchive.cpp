@@ -642,14 +642,16 @@ qint64 ZipArchive::indexOf(const QString &name) const
     if (exact >= 0)
         return exact;
     // Names are one file without regard to case (see duplicateName), beyond ASCII too.
-    const QString folded = name.toCaseFolded();
-    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const char *raw = zip_get_name(m_zip, zip_uint64_t(i), 0);
-        if (raw && QString::fromUtf8(raw).toCaseFolded() == folded)
-            return i;
+    if (!m_foldedReady) {
+        m_folded.clear();
+        const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+        m_folded.reserve(qsizetype(n));
+        for (zip_int64_t i = 0; i < n; ++i)
+            if (const char *raw = zip_get_name(m_zip, zip_uint64_t(i), 0))
+                m_folded.insert(QString::fromUtf8(raw).toCaseFolded(), i);
+        m_foldedReady = true;
     }
-    return -1;
+    return m_folded.value(name.toCaseFolded(), -1);
 }
 
 bool ZipArchive::contains(const QString &name) const
@@ -776,6 +778,8 @@ void ZipArchive::addSource(const QString &name, zip_source_t *src)
         fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
     }
     zip_set_file_compression(m_zip, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+    if (m_foldedReady)
+        m_folded.insert(name.toCaseFolded(), idx);
 }
 
 void ZipArchive::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,10 @@ private:
     QString m_label; // the container as named in messages
     std::list<QByteArray> m_pending; // buffers libzip reads at close()
     QByteArray m_memory;
+    // Entry names case-folded, made on the first look-up that the exact name misses, so that a
+    // container of many entries is searched in constant time.
+    mutable QHash<QString, qint64> m_folded;
+    mutable bool m_foldedReady = false;
     mutable qint64 m_inflated = 0; // bytes read so far, against kMaxTotalSize
     mutable qint64 m_packed = 0;
 };

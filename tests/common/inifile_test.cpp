@@ -229,6 +229,33 @@ TEST(IniFile, FailedWriteRaisesAndLosesNothing)
               QStringList(QStringLiteral("busy.ini")));
 }
 
+// A FIFO, a device or a file past any profile's size in a profile's place: read as empty at once,
+// and never replaced by what was made of nothing.
+TEST(IniFile, WhatIsNoProfileFileReadsEmptyAtOnceAndIsNotReplaced)
+{
+    TempTree tree;
+    const QString fifo = tree.path(QStringLiteral("CONF.INI"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = tree.path(QStringLiteral("enorme.ini"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("[S]\r\nk=guardado\r\n") > 0);
+        ASSERT_TRUE(f.resize(qint64(64) << 20)); // sparse: costs no disk
+    }
+    for (const QString &path : {fifo, huge, QStringLiteral("/dev/zero")}) {
+        IniFile ini(path);
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"))
+            << qPrintable(path);
+        EXPECT_THROW(ini.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")), Error)
+            << qPrintable(path);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(huge).size(), qint64(64) << 20);
+}
+
 TEST(IniFile, BareNamesLiveInTheWindowsDirectory)
 {
     TempTree windir;

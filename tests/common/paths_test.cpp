@@ -91,6 +91,20 @@ TEST_F(ResolveTest, ExistenceAndCreationReuseCaseVariants)
     EXPECT_FALSE(QFile::exists(root() + QStringLiteral("/DAT")));
 }
 
+// A profile's value of megabytes names a path of millions of components: resolved as fast as it
+// is read (this took minutes when each component copied the path so far).
+TEST_F(ResolveTest, AVeryLongPathIsResolvedInOnePass)
+{
+    QString longPath = root() + QStringLiteral("/dat");
+    longPath.reserve(longPath.size() + 6 * 1000000);
+    for (int i = 0; i < 1000000; ++i)
+        longPath += QStringLiteral("\\sub");
+    const QString resolved = paths::resolve(longPath);
+    EXPECT_TRUE(resolved.startsWith(root() + QStringLiteral("/dat/sub/sub/")));
+    EXPECT_EQ(resolved.size(), root().size() + 4 + 4 * 1000000);
+    EXPECT_FALSE(paths::exists(longPath));
+}
+
 TEST(Paths, NameParts)
 {
     const struct

@@ -177,6 +177,21 @@ TEST(HtmlView, MissingFileRaisesAnErrorNamingIt)
     }
 }
 
+TEST(HtmlView, APageTooLargeToShowIsRefusedByName)
+{
+    TempTree tree;
+    const QString page = tree.write(QStringLiteral("enorme.htm"), "<p>");
+    ASSERT_TRUE(QFile::resize(page, qint64(6) << 30)); // sparse: costs no disk
+    THtmlView view;
+    try {
+        view.LoadFromFile(page);
+        FAIL() << "no error";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral(u"No se puede mostrar la página "))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("enorme.htm")));
+    }
+}
+
 TEST(HtmlView, LinksHistoryScrollingAndEncoding)
 {
     TempTree tree;

@@ -374,6 +374,56 @@ TEST(MuralisFile, AddReplacesAndExtractOverwrites)
               QByteArray("Impresi\xF3n A0"));
 }
 
+// A container of ten thousand entries: adding, finding and extracting each cost the same whatever
+// the count (each used to search every name, or list the whole folder, once per entry).
+TEST(MuralisFile, ManyEntriesAreAddedAndExtractedInOnePass)
+{
+    TempTree tree;
+    const QString path = tree.path(QStringLiteral("p.muf"));
+    TMuralisFile poster;
+    makePoster(poster, path);
+    QStringList files;
+    for (int i = 0; i < 10000; ++i)
+        files << tree.write(QStringLiteral("fotos/f%1.png").arg(i), QByteArray::number(i));
+    ASSERT_TRUE(poster.AddAll(files, {{QStringLiteral("poster.htm"), QStringLiteral("<p>x</p>")}}));
+    EXPECT_EQ(entryNames(path).size(), 1 + 5 + 10000 + 1);
+    // A name already in the folder in another case keeps its spelling.
+    tree.write(QStringLiteral("salida/F7.PNG"), "viejo");
+    ASSERT_TRUE(poster.ExtractFiles(QStringLiteral("*.png"), tree.path(QStringLiteral("salida"))));
+    const QStringList out = folderEntries(tree.path(QStringLiteral("salida")));
+    EXPECT_EQ(out.size(), 10000);
+    EXPECT_TRUE(out.contains(QStringLiteral("F7.PNG")));
+    EXPECT_FALSE(out.contains(QStringLiteral("f7.png")));
+    EXPECT_EQ(tree.read(QStringLiteral("salida/F7.PNG")), QByteArray("7"));
+    EXPECT_EQ(tree.read(QStringLiteral("salida/f9999.png")), QByteArray("9999"));
+    EXPECT_TRUE(ZipArchive(path, ZipArchive::Mode::Read).contains(QStringLiteral("F9999.PNG")));
+}
+
+// A template's page is named by the template: it may not lead out of the template's folder.
+TEST(MuralisFile, ATemplatesPageStaysInsideItsFolder)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("secreto.htm"), "<p>privado</p>");
+    tree.write(QStringLiteral("t/dentro/p.htm"), "<p>bien</p>");
+    ASSERT_TRUE(QFile::link(tree.path(QStringLiteral("secreto.htm")), tree.path(QStringLiteral("t/enlace.htm"))));
+    const QString target = tree.write(QStringLiteral("poster.muf"), "lo que hubiera");
+    for (const char *page : {"..\\secreto.htm", "../../../../etc/passwd", "dentro\\..\\..\\secreto.htm", "enlace.htm"}) {
+        tree.write(QStringLiteral("t/h.mut"), QByteArray("[GENERAL]\r\nplantilla=") + page + "\r\n");
+        TMuralisFile poster;
+        try {
+            poster.LoadFromTemplate(tree.path(QStringLiteral("t/h.mut")), target);
+            ADD_FAILURE() << page << ": no error";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(page))) << qPrintable(e.message());
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("poster.muf")), QByteArray("lo que hubiera")) << page;
+    }
+    tree.write(QStringLiteral("t/h.mut"), "[GENERAL]\r\nplantilla=dentro\\P.HTM\r\n");
+    TMuralisFile poster;
+    poster.LoadFromTemplate(tree.path(QStringLiteral("t/h.mut")), target);
+    EXPECT_EQ(poster.HtmlTemplate, QStringLiteral("<p>bien</p>"));
+}
+
 TEST(MuralisFile, ReplacingIgnoresLetterCaseAndKeepsEveryCharacter)
 {
     TempTree tree;

@@ -678,7 +678,7 @@ void TfrmMain::InitializeEditor()
         fillStyleList();
         Poster = std::make_unique<TMuralisFile>();
         Poster->LoadFromTemplate(AppPath() + QStringLiteral("DAT\\INICIO.MUT"), QString());
-        QFile page(paths::resolve(Poster->Settings.TemplatePath() + Poster->Settings.plantilla()));
+        QFile page(TemplatePagePath(Poster->Settings));
         if (!page.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral(u"No se encuentra la página de inicio"));
         const QString text = RenderTemplate(codepage::fromAnsi(page.readAll()),
