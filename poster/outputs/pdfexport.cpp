@@ -7,11 +7,14 @@
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/printposter.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace nv::poster {
@@ -27,6 +30,37 @@ void writeWhole(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+QString ShownFromFolder(const QString &html, const QString &from, const QString &to)
+{
+    const QStringList names = QDir(to).entryList(QDir::Files);
+    if (names.isEmpty())
+        return html;
+    // The folder in any spelling of its separators and letter case, then one of the names.
+    QString folder;
+    for (const QChar c : from)
+        folder += c == u'\\' || c == u'/' ? QStringLiteral("[\\\\/]+") : QRegularExpression::escape(QString(c));
+    QStringList alternatives;
+    for (const QString &name : names)
+        alternatives << QRegularExpression::escape(name);
+    const QRegularExpression reference(folder + QStringLiteral("[\\\\/]*(") + alternatives.join(u'|') + u')',
+                                       QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(html).mid(last, m.capturedStart() - last);
+        // The entry as the folder spells it (an entry name matches without regard to case).
+        QString name = m.captured(1);
+        for (const QString &entry : names)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                name = entry;
+        out += to + u'/' + name;
+        last = m.capturedEnd();
+    }
+    out += QStringView(html).mid(last);
+    return out;
+}
 
 QByteArray PosterPdf(const QString &html, bool landscape)
 {
@@ -51,8 +85,15 @@ int ExportPdfCommand(const QString &poster, const QString &out, QTextStream &err
         file.LoadFromFile(poster);
         // Paths made in another installation, and the charts' pictures, as opening it would.
         file.RelocateToInstallation(AppPath());
-        file.ExtractFiles(QStringLiteral("*.png"), AppPath() + QStringLiteral("usuario"));
-        writeWhole(out, PosterPdf(file.HtmlEditor, !file.Settings.isVertical()));
+        // The charts' pictures are shown from a folder of the export's own: it writes nothing but
+        // its PDF (opening the poster would put them in the user's folder).
+        QTemporaryDir pictures;
+        if (!pictures.isValid())
+            throw Error(QStringLiteral(u"No se puede crear una carpeta temporal: %1")
+                            .arg(spanishErrorText(pictures.errorString())));
+        file.ExtractFiles(QStringLiteral("*.png"), pictures.path());
+        writeWhole(out, PosterPdf(ShownFromFolder(file.HtmlEditor, AppPath() + QStringLiteral("Usuario"), pictures.path()),
+                                  !file.Settings.isVertical()));
         return 0;
     } catch (const Error &e) {
         errors << QStringLiteral(u"Muralis: no se ha exportado %1 a PDF: %2").arg(displayPath(poster), e.message())

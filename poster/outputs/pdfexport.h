@@ -8,6 +8,10 @@ class QWidget;
 
 namespace nv::poster {
 
+// The HTML with every reference to a file below `from` (any separator, any letter case) that
+// `to` holds pointed at `to` instead.
+QString ShownFromFolder(const QString &html, const QString &from, const QString &to);
+
 // The poster as a one-page vector PDF on an A4 sheet in its orientation (text stays text,
 // pictures keep their resolution), stretched over the whole sheet as printing stretches it over
 // the paper. Raises an error when the engine cannot lay the poster out.

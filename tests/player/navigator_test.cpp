@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QStandardPaths>
@@ -218,6 +219,11 @@ TEST(SingleInstance, SecondCopyActivatesTheFirstAndStaleLocksRecover)
         SingleInstance second(name);
         EXPECT_FALSE(second.isFirst());
         ASSERT_TRUE(nv::test::waitUntil([&] { return activations == 1; }, 5000));
+        // The socket is the user's own, in the runtime folder, never in the shared temporary one.
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QString key = QStringLiteral("nv-%1-%2").arg(qEnvironmentVariable("USER", QStringLiteral("user")), name);
+        EXPECT_TRUE(QFileInfo(runtime + u'/' + key + QStringLiteral(".sock")).exists());
+        EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + u'/' + key));
     }
     {
         // Requests that arrive while the first copy is still starting wait for its window.

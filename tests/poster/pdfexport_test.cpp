@@ -4,6 +4,9 @@
 #include "tests/support/fixtures.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
 #include <QFile>
 #include <QPdfDocument>
 #include <QProcess>
@@ -97,6 +100,47 @@ TEST(PdfExport, TheCommandLineWritesThePdfOrSaysWhyAndWritesNothing)
         EXPECT_EQ(p.points.width() > p.points.height(), landscape);
         EXPECT_TRUE(p.text.contains(QStringLiteral("Pacientes con diabetes"))) << qPrintable(p.text);
         EXPECT_EQ(tree.read(paths::extractFileName(poster)), before); // the poster is only read
+    }
+
+    // A received poster naming the machine's files, with a chart's picture: the export reads no
+    // file that is not a picture, shows the chart, and writes nothing but its PDF.
+    {
+        const QString poster = tree.path(QStringLiteral("recibido.muf"));
+        TMuralisFile hostile;
+        hostile.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")), poster);
+        hostile.HtmlEditor = QStringLiteral("<html><body><p>Recibido</p><img src=\"/proc/self/pagemap\">"
+                                            "<img src=\"/etc/passwd\"><img src=\"%1\"></body></html>")
+                                 .arg(tree.folder() + QStringLiteral("USUARIO\\7.png"));
+        hostile.Save();
+        QImage chart(40, 30, QImage::Format_RGB32);
+        chart.fill(Qt::red);
+        const QString png = tree.path(QStringLiteral("fuera/7.png"));
+        QDir().mkpath(tree.path(QStringLiteral("fuera")));
+        ASSERT_TRUE(chart.save(png));
+        ASSERT_TRUE(hostile.AddFile(png));
+        QFile::remove(png);
+        const auto everything = [&] {
+            QStringList all;
+            for (QDirIterator it(tree.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+                 it.hasNext();)
+                all << it.next();
+            all.sort();
+            return all;
+        };
+        const QStringList before = everything();
+        const QString out = tree.path(QStringLiteral("recibido.pdf"));
+        QString err;
+        EXPECT_EQ(run({QStringLiteral("--export-pdf"), poster, out}, &err), 0) << qPrintable(err);
+        EXPECT_TRUE(readPdf(tree.read(QStringLiteral("recibido.pdf"))).text.contains(QStringLiteral("Recibido")));
+        QStringList after = everything();
+        after.removeOne(out);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ShownFromFolder(hostile.HtmlEditor, tree.folder() + QStringLiteral("Usuario"), tree.path(QStringLiteral("fuera"))),
+                  hostile.HtmlEditor); // nothing there: unchanged
+        QDir().mkpath(tree.path(QStringLiteral("fuera")));
+        ASSERT_TRUE(chart.save(png));
+        EXPECT_TRUE(ShownFromFolder(hostile.HtmlEditor, tree.folder() + QStringLiteral("Usuario"), tree.path(QStringLiteral("fuera")))
+                        .contains(QStringLiteral("src=\"%1\"").arg(png)));
     }
 
     // Bad input: a reason in Spanish, a failing exit code, no file.

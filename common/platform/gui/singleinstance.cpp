@@ -21,12 +21,15 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
     const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
     const QString key = QStringLiteral("nv-%1-%2").arg(user, name);
     m_lock = std::make_unique<QLockFile>(runtimeFolder() + u'/' + key + QStringLiteral(".lock"));
+    // The socket beside the lock, in the user's own runtime folder: a bare name would put it in
+    // the shared temporary folder, where anyone may take the name first.
+    const QString socketPath = runtimeFolder() + u'/' + key + QStringLiteral(".sock");
     m_lock->setStaleLockTime(0); // stale only when its owner is gone
     m_first = m_lock->tryLock(0);
     if (m_first) {
-        QLocalServer::removeServer(key); // a socket left by a copy that crashed
+        QLocalServer::removeServer(socketPath); // a socket left by a copy that crashed
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        m_server.listen(key);
+        m_server.listen(socketPath);
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *s = m_server.nextPendingConnection()) {
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -39,7 +42,7 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
         return;
     }
     QLocalSocket socket;
-    socket.connectToServer(key);
+    socket.connectToServer(socketPath);
     if (socket.waitForConnected(2000)) {
         socket.write("activate\n");
         socket.waitForBytesWritten(1000);
