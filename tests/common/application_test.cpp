@@ -42,6 +42,34 @@ TEST(Application, ErrorReachingTheEventLoopIsShownAndTheProgramGoesOn)
     app->setErrorBox({});
 }
 
+// A movie that fails on every frame, or a message of 60,000 characters: one box at a time, and
+// it fits the screen.
+TEST(Application, OneErrorBoxAtATimeAndItFitsTheScreen)
+{
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    QStringList shown;
+    app->setErrorBox([&](const QString &, const QString &msg) {
+        shown << msg;
+        // While this box is open, the movie goes on failing.
+        for (int i = 0; i < 3; ++i)
+            showErrorBox(QStringLiteral("otra %1").arg(i));
+    });
+    showErrorBox(QStringLiteral("primera"));
+    showErrorBox(QStringLiteral("segunda"));
+    app->setErrorBox({});
+    EXPECT_EQ(shown, QStringList({QStringLiteral("primera"), QStringLiteral("segunda")}));
+
+    const QString text = shownErrorText(QStringLiteral("No se puede abrir ") + QString(60000, u'x'));
+    EXPECT_LE(text.size(), 700);
+    EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+    QLabel label(text);
+    label.setWordWrap(true);
+    // Its narrowest width is its longest unbreakable piece: well within any screen.
+    EXPECT_LE(label.minimumSizeHint().width(), 800);
+    EXPECT_EQ(shownErrorText(QStringLiteral(u"Corto y claro")), QStringLiteral(u"Corto y claro"));
+}
+
 TEST(Application, TheToolkitsOwnDialogsSpeakSpanish)
 {
     QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);

@@ -96,15 +96,39 @@ void Application::setTitle(const QString &title)
     g_title = title;
 }
 
+QString shownErrorText(const QString &message)
+{
+    // A box fits the screen whatever the message holds: a few hundred characters at most, and
+    // long runs without blanks may break anywhere (a zero-width space between pieces).
+    constexpr qsizetype kMost = 600, kRun = 60;
+    QString text = message.size() > kMost ? message.left(kMost) + QChar(0x2026) : message;
+    QString out;
+    qsizetype run = 0;
+    for (const QChar c : std::as_const(text)) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 void Application::showError(const QString &message) const
 {
+    // One box at a time: what goes wrong again while it is open (a movie's every frame) adds none.
+    if (m_boxOpen)
+        return;
+    m_boxOpen = true;
     if (m_errorBox) {
         m_errorBox(title(), message);
-        return;
+    } else {
+        QMessageBox box(QMessageBox::Critical, title(), shownErrorText(message), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
     }
-    QMessageBox box(QMessageBox::Critical, title(), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    m_boxOpen = false;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -46,9 +46,13 @@ public:
 
 private:
     ErrorBox m_errorBox;
+    mutable bool m_boxOpen = false;
     bool m_terminated = false;
     std::vector<std::function<void()>> m_shutdown;
 };
+
+// The text an error box shows for a message: cut to a few hundred characters, long runs breakable.
+QString shownErrorText(const QString &message);
 
 // Shows an error the way the error box does, with the application title.
 void showErrorBox(const QString &message);
