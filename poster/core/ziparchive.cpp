@@ -543,7 +543,11 @@ ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(displayPa
         if (!src)
             delete file;
     } else {
-        auto *file = new AtomicFile(nativePath);
+        // A poster reached through a symbolic link is written where the link leads: the link stays.
+        const QFileInfo info(nativePath);
+        const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath()
+                                                                                         : nativePath;
+        auto *file = new AtomicFile(target);
         src = zip_source_function_create(&AtomicFile::callback, file, &err);
         if (!src)
             delete file;

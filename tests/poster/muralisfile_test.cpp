@@ -424,6 +424,27 @@ TEST(MuralisFile, ATemplatesPageStaysInsideItsFolder)
     EXPECT_EQ(poster.HtmlTemplate, QStringLiteral("<p>bien</p>"));
 }
 
+// A poster opened through a symbolic link (a shared folder's shortcut): saved where the link
+// leads, the link kept.
+TEST(MuralisFile, SavingThroughALinkWritesItsTarget)
+{
+    TempTree tree;
+    const QString real = tree.path(QStringLiteral("compartida/p.muf"));
+    QDir().mkpath(tree.path(QStringLiteral("compartida")));
+    TMuralisFile poster;
+    makePoster(poster, real);
+    const QString link = tree.path(QStringLiteral("p.muf"));
+    ASSERT_TRUE(QFile::link(real, link));
+    TMuralisFile opened;
+    opened.LoadFromFile(link);
+    opened.Titulo = QStringLiteral("Nuevo título");
+    opened.Save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    TMuralisFile again;
+    again.LoadFromFile(real);
+    EXPECT_EQ(again.Titulo, QStringLiteral("Nuevo título"));
+}
+
 TEST(MuralisFile, ReplacingIgnoresLetterCaseAndKeepsEveryCharacter)
 {
     TempTree tree;
