@@ -256,6 +256,21 @@ QByteArray ContentSchemeHandler::mimeTypeFor(const QString &fileName)
     return db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name().toLatin1();
 }
 
+namespace {
+
+QByteArray missingPage(const QUrl &url)
+{
+    const QString name = QFileInfo(url.path(QUrl::FullyDecoded)).fileName().toHtmlEscaped();
+    return QStringLiteral(u"<!doctype html><html lang=\"es\"><head><meta charset=\"utf-8\">"
+                          u"<title>Página no encontrada</title></head><body style=\"font-family:Arial,sans-serif\">"
+                          u"<h1 style=\"font-size:16px\">No se encuentra la página</h1>"
+                          u"<p>La página «%1» no está en el libro o no se puede mostrar.</p></body></html>")
+        .arg(name)
+        .toUtf8();
+}
+
+} // namespace
+
 void ContentSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
@@ -274,6 +289,16 @@ void ContentSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     } else {
         const QString file = fileFor(url);
         if (file.isEmpty()) {
+            // A page a link leads to that is not there, or not to be shown: said in Spanish, where
+            // the engine would show its own English page.
+            const QString ext = QFileInfo(url.path()).suffix().toLower();
+            if (ext == u"htm" || ext == u"html") {
+                auto *page = new QBuffer(job);
+                page->setData(missingPage(url));
+                page->open(QIODevice::ReadOnly);
+                job->reply("text/html", page);
+                return;
+            }
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }

@@ -72,6 +72,9 @@ ContentProfile::ContentProfile(QObject *parent)
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    // The engine's own error pages are English: a failed page stays blank (missing pages of a
+    // book are answered in Spanish by the content scheme).
+    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
 
     QWebEngineScriptCollection &scripts = *m_profile->scripts();
     scripts.insert(script(QStringLiteral("nv-fetch"),

@@ -192,6 +192,24 @@ TEST(HtmlView, APageTooLargeToShowIsRefusedByName)
     }
 }
 
+// A link to a page that is not there, or that leaves the book: a Spanish page, not the engine's.
+TEST(HtmlView, ALinkToAMissingOrRefusedPageSaysSoInSpanish)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("libro/a.htm"), "<p>Inicio</p>");
+    tree.write(QStringLiteral("fuera.htm"), "<p>privado</p>");
+    THtmlView view;
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("libro/a.htm"))));
+    for (const char *link : {"nada.htm", "../fuera.htm"}) {
+        QSignalSpy loaded(view.webView()->page(), &QWebEnginePage::loadFinished);
+        mainWorld(view, QStringLiteral("location.href = '%1'; 0").arg(QString::fromLatin1(link)));
+        ASSERT_TRUE(loaded.wait(15000)) << link;
+        const QString text = mainWorld(view, QStringLiteral("document.body ? document.body.innerText : ''"));
+        EXPECT_TRUE(text.contains(QStringLiteral("No se encuentra la página"))) << link << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("privado"))) << link;
+    }
+}
+
 TEST(HtmlView, LinksHistoryScrollingAndEncoding)
 {
     TempTree tree;
