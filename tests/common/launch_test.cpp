@@ -157,6 +157,8 @@ TEST(Launch, ADocumentNothingCanOpenIsReported)
     ScopedEnv dirs("XDG_DATA_DIRS", tree.mkdir(QStringLiteral("sistema")));
     ScopedEnv config("XDG_CONFIG_HOME", tree.path());
     ScopedEnv browser("BROWSER", QString());
+    // No browser either, whatever this machine has installed: its search path holds nothing.
+    ScopedEnv path("PATH", tree.mkdir(QStringLiteral("bin")));
     const QString doc = tree.write(QStringLiteral("Manual.pdf"), "%PDF-1.4\n%%EOF\n");
     EXPECT_FALSE(ShellOpen(doc));
 }
