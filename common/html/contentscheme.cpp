@@ -50,15 +50,15 @@ void addToList(QByteArray &flags, const QByteArray &name, const QByteArray &valu
 // in the engine itself, so that nothing but the content scheme is reachable from a page.
 void isolateWebEngine()
 {
+    // Given last, so that they hold whatever the environment says (the engine takes a switch's
+    // last value).
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     // WebRTC: no UDP at all and TCP only through a proxy, of which there is none, so no STUN or
-    // TURN server is ever reached; host candidates announce no mDNS names on the network.
-    if (!flags.contains("--force-webrtc-ip-handling-policy"))
-        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
-    addToList(flags, "--disable-features", "WebRtcHideLocalIpsWithMdns");
+    // TURN server is ever reached; without UDP there are no host candidates, so no mDNS name is
+    // announced on the network either.
+    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
     // QUIC, and WebTransport over it.
-    if (!flags.contains("--disable-quic"))
-        flags += " --disable-quic";
+    flags += " --disable-quic";
     addToList(flags, "--disable-blink-features", "WebTransport");
     setOwnEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }

@@ -105,9 +105,24 @@ bool looksLikePicture(const QByteArray &head)
     const auto starts = [&](const char *magic, qsizetype n, qsizetype at = 0) {
         return head.size() >= at + n && head.mid(at, n) == QByteArray(magic, n);
     };
+    const auto le = [&](qsizetype at, int bytes) {
+        quint32 v = 0;
+        for (int k = bytes - 1; k >= 0; --k)
+            v = (v << 8) | quint8(head.at(at + k));
+        return v;
+    };
+    // "BM" starts text too: a bitmap has a known header size after it, and one colour plane.
+    const auto bitmap = [&] {
+        if (!starts("BM", 2) || head.size() < 28)
+            return false;
+        const quint32 header = le(14, 4);
+        if (header == 12)
+            return le(22, 2) == 1;
+        return (header == 40 || header == 52 || header == 56 || header == 64 || header == 108 || header == 124) &&
+               le(26, 2) == 1;
+    };
     return starts("\xFF\xD8\xFF", 3) || starts("\x89PNG\r\n\x1A\n", 8) || starts("GIF87a", 6) ||
-           starts("GIF89a", 6) || (starts("BM", 2) && head.size() >= 26) ||
-           (starts("RIFF", 4) && starts("WEBP", 4, 8));
+           starts("GIF89a", 6) || bitmap() || (starts("RIFF", 4) && starts("WEBP", 4, 8));
 }
 
 Refusal checkPicture(const QString &nativePath, qint64 maxBytes)

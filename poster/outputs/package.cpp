@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace nv::poster {
@@ -59,9 +61,104 @@ bool hasOtherScheme(const QString &reference)
     return m.hasMatch() && m.captured(1).compare(QStringLiteral("file"), Qt::CaseInsensitive) != 0;
 }
 
+QString refusalText(localfile::Refusal why)
+{
+    switch (why) {
+    case localfile::Refusal::TooLarge:
+        return QStringLiteral(u"mide más de %1 MB").arg(localfile::kMaxPictureBytes >> 20);
+    case localfile::Refusal::Missing:
+        return QStringLiteral("no se puede leer");
+    case localfile::Refusal::NotRegular:
+        return QStringLiteral(u"no es un archivo normal");
+    case localfile::Refusal::None:
+    case localfile::Refusal::NotPicture:
+        break;
+    }
+    return QStringLiteral("no es una imagen");
+}
+
 bool isNameChar(QChar c)
 {
     return !c.isSpace() && c != u'>' && c != u'/' && c != u'=' && c != u'"' && c != u'\'' && c != u'<';
+}
+
+} // namespace
+
+namespace {
+
+// An attribute's value as a browser would take it as an address: entities decoded, blanks and
+// control characters gone, lower case.
+QString addressValue(const QString &raw)
+{
+    QString value = raw;
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    static const QRegularExpression numeric(QStringLiteral("&#(x[0-9a-f]+|[0-9]+);?"), QRegularExpression::CaseInsensitiveOption);
+    QString decoded;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = numeric.globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        decoded += QStringView(value).mid(last, m.capturedStart() - last);
+        const QString digits = m.captured(1);
+        bool ok = false;
+        const uint code = digits.startsWith(u'x', Qt::CaseInsensitive) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
+        if (ok && code < 0x110000)
+            decoded += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        last = m.capturedEnd();
+    }
+    decoded += QStringView(value).mid(last);
+    decoded.replace(QStringLiteral("&colon;"), QStringLiteral(":"), Qt::CaseInsensitive);
+    QString out;
+    for (const QChar c : std::as_const(decoded))
+        if (c.unicode() > 0x20 && !c.isSpace())
+            out += c.toLower();
+    out.remove(QStringLiteral("&tab;")).remove(QStringLiteral("&newline;"));
+    return out;
+}
+
+// An address that runs something where it is opened. Pictures may be data addresses.
+bool runsSomething(const QString &address)
+{
+    static const QRegularExpression picture(QStringLiteral("^data:image/(png|jpeg|jpg|gif|bmp|webp)[;,]"));
+    return address.startsWith(QStringLiteral("javascript:")) || address.startsWith(QStringLiteral("vbscript:")) ||
+           (address.startsWith(QStringLiteral("data:")) && !picture.match(address).hasMatch());
+}
+
+// Elements whose text is not markup: copied as they are up to their closing tag.
+bool isRawText(const QString &name)
+{
+    for (const char *raw : {"style", "xmp", "textarea", "title", "noembed", "noframes", "plaintext"})
+        if (name.compare(QLatin1String(raw), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Elements dropped whole, with their text: what runs, or shows another document.
+bool isDroppedWhole(const QString &name)
+{
+    for (const char *dropped : {"script", "iframe", "object", "applet"})
+        if (name.compare(QLatin1String(dropped), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Elements whose tags are dropped: what loads or redirects to something else.
+bool isDroppedTag(const QString &name)
+{
+    for (const char *dropped : {"embed", "base", "frame", "frameset", "portal"})
+        if (name.compare(QLatin1String(dropped), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Where the text of an element that began before `from` ends: past its closing tag.
+qsizetype pastClosingTag(const QString &html, qsizetype from, const QString &name)
+{
+    const qsizetype end = html.indexOf(QStringLiteral("</") + name, from, Qt::CaseInsensitive);
+    if (end < 0)
+        return html.size();
+    const qsizetype gt = html.indexOf(u'>', end);
+    return gt < 0 ? html.size() : gt + 1;
 }
 
 } // namespace
@@ -78,10 +175,11 @@ QString withoutScripts(const QString &html)
             continue;
         }
         if (html.mid(i, 4) == u"<!--") {
+            // An unclosed comment takes the rest of the page: dropped, never kept as markup.
             const qsizetype end = html.indexOf(QStringLiteral("-->"), i + 4);
-            const qsizetype stop = end < 0 ? n : end + 3;
-            out += html.mid(i, stop - i);
-            i = stop;
+            if (end >= 0)
+                out += html.mid(i, end + 3 - i);
+            i = end < 0 ? n : end + 3;
             continue;
         }
         const bool closing = i + 1 < n && html[i + 1] == u'/';
@@ -96,6 +194,7 @@ QString withoutScripts(const QString &html)
         }
         // The tag's attributes, each kept or dropped whole.
         QString tag = html.mid(i, j - i);
+        bool refresh = false;
         while (j < n && html[j] != u'>') {
             const qsizetype blank = j;
             while (j < n && (html[j].isSpace() || html[j] == u'/'))
@@ -104,8 +203,9 @@ QString withoutScripts(const QString &html)
             while (j < n && isNameChar(html[j]))
                 ++j;
             const QString attr = html.mid(attrStart, j - attrStart);
+            qsizetype valueStart = j;
             if (j < n && html[j] == u'=') {
-                ++j;
+                valueStart = ++j;
                 if (j < n && (html[j] == u'"' || html[j] == u'\'')) {
                     const QChar quote = html[j];
                     const qsizetype close = html.indexOf(quote, j + 1);
@@ -117,26 +217,32 @@ QString withoutScripts(const QString &html)
             }
             if (j == attrStart && j < n && html[j] != u'>')
                 ++j; // a stray character: kept, the scan goes on
-            if (!attr.startsWith(QStringLiteral("on"), Qt::CaseInsensitive))
+            const QString value = addressValue(html.mid(valueStart, j - valueStart));
+            if (attr.compare(QStringLiteral("http-equiv"), Qt::CaseInsensitive) == 0 && value == u"refresh")
+                refresh = true;
+            const bool runs = attr.startsWith(QStringLiteral("on"), Qt::CaseInsensitive) ||
+                              attr.compare(QStringLiteral("srcdoc"), Qt::CaseInsensitive) == 0 || runsSomething(value);
+            if (!runs)
                 tag += html.mid(blank, j - blank);
         }
         if (j < n)
             tag += u'>';
         i = j < n ? j + 1 : n;
-        if (name.compare(QStringLiteral("script"), Qt::CaseInsensitive) == 0) {
-            if (!closing) {
-                // The element and its text go; the text ends at the first closing tag.
-                const qsizetype end = html.indexOf(QStringLiteral("</script"), i, Qt::CaseInsensitive);
-                if (end < 0) {
-                    i = n;
-                } else {
-                    const qsizetype gt = html.indexOf(u'>', end);
-                    i = gt < 0 ? n : gt + 1;
-                }
-            }
+        if (isDroppedWhole(name)) {
+            if (!closing)
+                i = pastClosingTag(html, i, name);
             continue;
         }
+        if (isDroppedTag(name) || (refresh && name.compare(QStringLiteral("meta"), Qt::CaseInsensitive) == 0))
+            continue;
         out += tag;
+        if (!closing && isRawText(name)) {
+            const qsizetype end = pastClosingTag(html, i, name);
+            const qsizetype close = html.lastIndexOf(u'<', end - 1);
+            const qsizetype textEnd = end == n && close < i ? n : close;
+            out += html.mid(i, textEnd - i);
+            i = textEnd;
+        }
     }
     return out;
 }
@@ -179,11 +285,13 @@ PackagePlan planPackage(const QString &html, const QStringList &references, cons
         }
         if (paths::exists(file)) {
             const QString native = paths::resolve(file);
-            if (localfile::checkPicture(native, localfile::kMaxPictureBytes) == localfile::Refusal::None)
+            const localfile::Refusal why = localfile::checkPicture(native, localfile::kMaxPictureBytes);
+            if (why == localfile::Refusal::None)
                 plan.files.append(file);
-            else if (!plan.refused.contains(file, Qt::CaseInsensitive)) {
-                plan.refused.append(file);
-            }
+            else if (std::none_of(plan.refused.cbegin(), plan.refused.cend(), [&](const RefusedFile &r) {
+                         return r.file.compare(file, Qt::CaseInsensitive) == 0;
+                     }))
+                plan.refused.append({file, refusalText(why)});
         } else if (const QString bare = paths::extractFileName(file);
                  !bare.isEmpty() && (fileUrl || !hasOtherScheme(reference)) &&
                  !plan.missing.contains(bare, Qt::CaseInsensitive))
@@ -197,10 +305,13 @@ PackagePlan planPackage(const QString &html, const QStringList &references, cons
         const int fd = localfile::openRegular(native, kMaxStyleSheet, &why);
         if (fd >= 0)
             ::close(fd);
-        if (fd >= 0 && paths::extractFileExt(native).compare(QStringLiteral(".css"), Qt::CaseInsensitive) == 0)
+        const bool sheet = paths::extractFileExt(native).compare(QStringLiteral(".css"), Qt::CaseInsensitive) == 0;
+        if (fd >= 0 && sheet)
             plan.files.append(cssPath);
         else
-            plan.refused.append(cssPath);
+            plan.refused.append({cssPath, !sheet ? QStringLiteral("no es una hoja de estilo")
+                                                 : why == localfile::Refusal::TooLarge ? QStringLiteral("mide más de 4 MB")
+                                                                                      : refusalText(why)});
     }
     if (!instructions.isEmpty() && paths::fileExists(instructions))
         plan.files.append(instructions);

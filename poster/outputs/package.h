@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace nv::poster {
@@ -12,12 +13,18 @@ namespace nv::poster {
 // poster names as pictures that are none (checked by content: a received poster may name any
 // file of the machine), as the poster names them, once each. Only pictures, the style sheet and
 // the instructions are ever packed.
+struct RefusedFile
+{
+    QString file; // as the poster names it
+    QString why;  // "no es una imagen", "mide más de 256 MB", ...
+    bool operator==(const RefusedFile &) const = default;
+};
 struct PackagePlan
 {
     QString html;
     QStringList files;
     QStringList missing;
-    QStringList refused;
+    QList<RefusedFile> refused;
 };
 PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
                         const QString &instructions);

@@ -453,14 +453,16 @@ void TdlgEnvioPoster::btnCompilarClick()
                 parts << QStringLiteral(u"No se encuentran estas imágenes del póster:\n\n%1").arg(plan.missing.join(u'\n'));
             if (!plan.refused.isEmpty()) {
                 QStringList lines;
-                for (const QString &file : plan.refused)
-                    lines << QStringLiteral(u"%1: no es una imagen").arg(displayPath(file));
+                for (const RefusedFile &r : plan.refused)
+                    lines << QStringLiteral("%1: %2").arg(displayPath(r.file), r.why);
                 parts << QStringLiteral(u"Estos archivos que nombra el póster no se incluirán en el paquete:\n\n%1")
                              .arg(lines.join(u'\n'));
             }
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             const bool goOn = askYesNo(parts.join(QStringLiteral("\n\n")) +
-                                       QStringLiteral(u"\n\nEl póster se compilará sin ellas. ¿Desea continuar?"));
+                                       (plan.refused.isEmpty()
+                                            ? QStringLiteral(u"\n\nEl póster se compilará sin ellas. ¿Desea continuar?")
+                                            : QStringLiteral(u"\n\nEl póster se compilará sin ellos. ¿Desea continuar?")));
             QApplication::restoreOverrideCursor();
             if (!goOn)
                 return;
@@ -468,8 +470,8 @@ void TdlgEnvioPoster::btnCompilarClick()
         poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
         poster.Close();
         m_missing = plan.missing;
-        for (const QString &file : plan.refused)
-            m_missing << paths::extractFileName(file);
+        for (const RefusedFile &r : plan.refused)
+            m_missing << paths::extractFileName(r.file);
         lblFaltan->setText(QStringLiteral(u"Faltan en el paquete: %1").arg(m_missing.join(QStringLiteral(", "))));
         lblFaltan->setVisible(!m_missing.isEmpty());
     }

@@ -51,8 +51,11 @@ TEST(LocalFile, OnlyRegularFilesWithinTheBoundAreRead)
 TEST(LocalFile, PicturesAreKnownByTheirContentNotTheirName)
 {
     TempTree tree;
+    // A bitmap's file header, then its information header (40 bytes, one colour plane).
     QByteArray bmp("BM");
-    bmp.append(60, '\0');
+    bmp.append(12, '\0');
+    bmp.append(QByteArray("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16));
+    bmp.append(28, '\0');
     const struct
     {
         const char *name;
@@ -68,6 +71,7 @@ TEST(LocalFile, PicturesAreKnownByTheirContentNotTheirName)
         {"sin_extension", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), Refusal::None},
         {"passwd.jpg", "root:x:0:0:root:/root:/bin/bash\n", Refusal::NotPicture},
         {"id_rsa.png", "-----BEGIN OPENSSH PRIVATE KEY-----\n", Refusal::NotPicture},
+        {"bm.bmp", "BM es el principio de este texto, no de un mapa de bits\n", Refusal::NotPicture},
         {"sonido.webp", QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16), Refusal::NotPicture},
         {"vacia.jpg", "", Refusal::NotPicture},
     };

@@ -209,8 +209,13 @@ TEST(SendPackage, OnlyPicturesArePackedWhateverThePosterNames)
     const PackagePlan plan = planPackage(html, QStringList{photo} + hostile, QStringLiteral("/etc/shadow"), QString());
     EXPECT_EQ(plan.files, QStringList{photo});
     EXPECT_EQ(plan.missing, QStringList());
-    EXPECT_EQ(plan.refused.size(), hostile.size() + 1) << qPrintable(plan.refused.join(u'|'));
-    EXPECT_TRUE(plan.refused.contains(QStringLiteral("/etc/shadow")));
+    ASSERT_EQ(plan.refused.size(), hostile.size() + 1);
+    for (const RefusedFile &r : plan.refused)
+        EXPECT_EQ(r.why, r.file == fifo || r.file == QStringLiteral("/dev/zero") || r.file.startsWith(QStringLiteral("/proc/"))
+                             ? QStringLiteral("no es un archivo normal")
+                         : r.file == QStringLiteral("/etc/shadow") ? QStringLiteral("no es una hoja de estilo")
+                                                                   : QStringLiteral("no es una imagen"))
+            << qPrintable(r.file);
 }
 
 TEST(SendPackage, ThePackagedPageRunsNothing)
@@ -228,6 +233,18 @@ TEST(SendPackage, ThePackagedPageRunsNothing)
         {"text and comments untouched", "<!-- <script>no</script> --><p>onload=1 &lt;script&gt;</p>",
          "<!-- <script>no</script> --><p>onload=1 &lt;script&gt;</p>"},
         {"an unclosed script ends the page", "<p>a</p><script>while(1){}", "<p>a</p>"},
+        {"a comment inside raw text ends nothing", "<style><!--</style><script>x()</script><p>a</p>",
+         "<style><!--</style><p>a</p>"},
+        {"an unclosed comment takes the rest", "<p>a</p><!-- <script>x()</script>", "<p>a</p>"},
+        {"script inside a style is its text", "<style>p{} <script>x</script></style>", "<style>p{} <script>x</script></style>"},
+        {"documents in documents", "<iframe srcdoc=\"<script>x()</script>\"></iframe><object data=\"a.swf\"></object>"
+         "<embed src=\"b.swf\"><p>c</p>", "<p>c</p>"},
+        {"addresses that run", "<a href=\"javascript:x()\">a</a><a href=\" &#106;ava&#x53;cript&colon;x()\">b</a>"
+         "<a href='vbscript:x'>c</a><a href=\"data:text/html,<script>x()</script>\">d</a>",
+         "<a>a</a><a>b</a><a>c</a><a>d</a>"},
+        {"picture data kept", "<img src=\"data:image/png;base64,iVBOR\">", "<img src=\"data:image/png;base64,iVBOR\">"},
+        {"redirects and bases go", "<meta http-equiv=\"Refresh\" content=\"0;url=x\"><base href=\"http://x/\">"
+         "<meta charset=\"windows-1252\">", "<meta charset=\"windows-1252\">"},
         {"other attributes kept", "<body background=\"papel.jpg\" bgcolor=\"#fff\"><font color=red>x</font></body>",
          "<body background=\"papel.jpg\" bgcolor=\"#fff\"><font color=red>x</font></body>"},
     };

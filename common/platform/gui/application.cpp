@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTranslator>
 
 namespace nv {
@@ -101,10 +102,18 @@ QString shownErrorText(const QString &message)
     // A box fits the screen whatever the message holds: a few hundred characters at most, and
     // long runs without blanks may break anywhere (a zero-width space between pieces).
     constexpr qsizetype kMost = 600, kRun = 60;
-    QString text = message.size() > kMost ? message.left(kMost) + QChar(0x2026) : message;
+    // Never between the two halves of a character outside the basic plane.
+    qsizetype cut = std::min(message.size(), kMost);
+    if (cut < message.size() && cut > 0 && message.at(cut - 1).isHighSurrogate())
+        --cut;
+    const QString text = cut < message.size() ? message.left(cut) + QChar(0x2026) : message;
     QString out;
     qsizetype run = 0;
-    for (const QChar c : std::as_const(text)) {
+    for (const QChar c : text) {
+        if (c.isLowSurrogate()) {
+            out += c;
+            continue;
+        }
         run = c.isSpace() ? 0 : run + 1;
         if (run > kRun) {
             out += QChar(0x200B);
@@ -121,6 +130,7 @@ void Application::showError(const QString &message) const
     if (m_boxOpen)
         return;
     m_boxOpen = true;
+    const auto reopen = qScopeGuard([this] { m_boxOpen = false; });
     if (m_errorBox) {
         m_errorBox(title(), message);
     } else {
@@ -128,7 +138,6 @@ void Application::showError(const QString &message) const
                         QApplication::activeWindow());
         box.exec();
     }
-    m_boxOpen = false;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
