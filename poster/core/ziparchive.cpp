@@ -566,9 +566,14 @@ ZipArchive::ZipArchive(const QString &nativePath, Mode mode) : m_label(displayPa
     if (!m_zip) {
         zip_source_free(src);
         QString text = zipErrorText(&err);
+        const int code = zip_error_code_zip(&err);
         zip_error_fini(&err);
         if (mode != Mode::Create && !containerExists(nativePath))
             text = QStringLiteral("no existe el archivo");
+        else if (code == ZIP_ER_NOENT)
+            // This libzip says so of an entry whose header claims 4 GB, the size that announces
+            // 64-bit fields, when those fields are not there.
+            text = QStringLiteral(u"el archivo ZIP está dañado: una entrada declara un tamaño que no tiene");
         fail(text);
     }
     zip_error_fini(&err);

@@ -588,14 +588,20 @@ TEST(MuralisFile, RefusesRepeatedNamesAndAbsurdSizes)
     liar[0].declaredSize = 3000000000u;
     QList<RawZipEntry> bomb = good;
     bomb[0] = {"mufSettings", QByteArray(100 << 20, '\0'), true};
-    for (const auto &[name, entries] : {std::pair{"liar", liar}, std::pair{"bomb", bomb}}) {
+    // 4 GB, the largest a plain header can claim (its value marks ZIP64 fields, which are absent).
+    QList<RawZipEntry> huge = good;
+    huge[0].declaredSize = 0xFFFFFFFFu;
+    for (const auto &[name, entries] : {std::pair{"liar", liar}, std::pair{"bomb", bomb}, std::pair{"huge", huge}}) {
         const QString path = tree.write(QString::fromLatin1(name) + QStringLiteral(".muf"), buildZip(entries));
         TMuralisFile poster;
         try {
             poster.LoadFromFile(path);
             ADD_FAILURE() << name;
         } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("mufSettings"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("mufSettings")) ||
+                        (QByteArray(name) == "huge" && e.message().contains(QStringLiteral(u"está dañado"))))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("no existe"))) << e.message().toStdString();
         }
     }
 
