@@ -1,5 +1,6 @@
 // A poster's HTML and its picture references from arbitrary bytes through the send package's
 // reference rewriting: text that names no reference is left alone, but for what would run.
+#include "common/platform/localfile.h"
 #include "common/text/codepage.h"
 #include "poster/outputs/package.h"
 
@@ -21,8 +22,10 @@ extern "C" int NvFuzzPackage(const uint8_t *data, size_t size)
     // (An escaped spelling, "&quot;" and the like, may stand for a reference too.)
     if (!named && !html.contains(u'&') && plan.html != nv::poster::withoutScripts(html))
         std::abort();
-    // Dropping what runs never adds text.
-    if (plan.html.size() > html.size() && !named)
+    // Dropping what runs never adds text, whatever the markup.
+    if (nv::poster::withoutScripts(all).size() > all.size())
         std::abort();
+    // The picture check reads any bytes (it sees a file's first ones).
+    (void)nv::localfile::looksLikePicture(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;
 }

@@ -147,7 +147,7 @@ void requireDocumentSize(const QString &nativePath, const QString &displayName, 
     if (size <= kMaxDocumentBytes)
         return;
     throw Error(QStringLiteral(u"No se puede mostrar %1 %2: mide %3 MB y no puede pasar de %4 MB")
-                    .arg(what, displayName)
+                    .arg(what, displayPath(displayName))
                     .arg(size >> 20)
                     .arg(kMaxDocumentBytes >> 20));
 }
