@@ -21,6 +21,7 @@ APT_PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-wine
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus hunspell-es openssl
   at-spi2-core python3-pyatspi xdotool
+  cups cups-client cups-ipp-utils printer-driver-cups-pdf
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.
 command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(nodejs npm)

@@ -417,9 +417,16 @@ void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &
             }
             int pages = 0;
             try {
-                const QByteArray printed =
-                    composePrintedPdf(pdf, options.fromPage, options.toPage, layout, sink->resolution(),
-                                      marginPx, options.header, options.footer, &pages);
+                const int count = pdfPageCount(pdf);
+                const QList<int> chosen = sink->pagesToPrint(count, options.fromPage, options.toPage);
+                // Pages chosen beyond the document: said, not an empty job.
+                if (chosen.isEmpty() && count > 0)
+                    throw Error(QStringLiteral(u"No se imprime nada: las páginas elegidas no están en el documento, "
+                                               u"que tiene %1 %2")
+                                    .arg(count)
+                                    .arg(count == 1 ? QStringLiteral(u"página") : QStringLiteral(u"páginas")));
+                const QByteArray printed = composePrintedPdf(pdf, chosen, layout, sink->resolution(), marginPx,
+                                                             options.header, options.footer, &pages);
                 for (int copy = 0; copy < options.copies && pages > 0; ++copy)
                     sink->deliver(printed, copy);
             } catch (const Error &e) {

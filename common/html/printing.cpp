@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPageRanges>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -16,27 +18,73 @@
 #include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace nv::html {
 namespace {
 
 constexpr int kBandResolution = 96;
 
-QString cupsSubmit(const QString &queue, const QString &pdfFile, const QString &title)
+// The dialog's CUPS choices as Qt's own print engine keeps them: name, value, name, value...
+QStringList dialogCupsOptions(const QPrinter &printer)
 {
-    const QByteArray name = queue.isEmpty() ? QByteArray(cupsGetDefault()) : queue.toLocal8Bit();
-    if (name.isEmpty())
-        return QStringLiteral("no hay ninguna impresora predeterminada");
-    const int job = cupsPrintFile(name.constData(), QFile::encodeName(pdfFile).constData(),
-                                  title.toUtf8().constData(), 0, nullptr);
-    return job > 0 ? QString() : QString::fromLocal8Bit(cupsLastErrorString());
+    constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QPrintEngine *engine = const_cast<QPrinter &>(printer).printEngine();
+    return engine && printer.outputFormat() == QPrinter::NativeFormat ? engine->property(kCupsOptions).toStringList()
+                                                                       : QStringList();
 }
 
-PrinterSink::Submit &submitter()
+QString dialogCupsOption(const QPrinter &printer, const QString &name)
 {
-    static PrinterSink::Submit submit = cupsSubmit;
-    return submit;
+    const QStringList options = dialogCupsOptions(printer);
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+        if (options.at(i) == name)
+            return options.at(i + 1);
+    return QString();
+}
+
+std::pair<QByteArray, QByteArray> option(const QByteArray &name, const QByteArray &value)
+{
+    return {name, value};
+}
+
+// Whether the print service answers at all (a socket left behind does not).
+bool serviceAnswers()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (http)
+        httpClose(http);
+    return http != nullptr;
+}
+
+// Why the print system refused a job, in Spanish.
+QString refusalText()
+{
+    if (cupsLastError() >= IPP_STATUS_ERROR_INTERNAL && !serviceAnswers())
+        return QStringLiteral(u"el servicio de impresión no responde; compruebe que está en marcha");
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return QStringLiteral(u"la impresora no acepta trabajos ahora");
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return QStringLiteral(u"la impresora no existe en el servicio de impresión");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_DEVICE:
+        return QStringLiteral(u"el servicio de impresión no responde; compruebe que está en marcha");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return QStringLiteral(u"no tiene permiso para imprimir en ella");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral(u"no admite documentos PDF");
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        return QStringLiteral(u"el documento es demasiado grande para ella");
+    default:
+        return QStringLiteral(u"el servicio de impresión ha rechazado el trabajo (%1)")
+            .arg(QString::fromLatin1(ippErrorString(cupsLastError())));
+    }
 }
 
 QString copyFileName(const QString &first, int copy)
@@ -66,7 +114,7 @@ QByteArray readFile(const QString &path)
 // One page of header and footer for each page taken, drawn at the body's page size. The bands
 // draw in pixels of 1/96 inch, as the document itself is laid out, whatever the printer's
 // resolution: a header at (50, 40) sits a little way in from the paper's corner on any printer.
-QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &marginPx, int from, int to,
+QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &marginPx, const QList<int> &pages,
                      const BandPainter &header, const BandPainter &footer)
 {
     QByteArray out;
@@ -82,8 +130,9 @@ QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &
         const auto band = [resolution](int px) { return int(px * double(kBandResolution) / resolution); };
         const int top = band(marginPx.top());
         const int bottom = band(marginPx.bottom());
-        for (int page = from; page <= to; ++page) {
-            if (page != from)
+        bool first = true;
+        for (const int page : pages) {
+            if (!std::exchange(first, false))
                 writer.newPage();
             if (header) {
                 painter.save();
@@ -103,6 +152,117 @@ QByteArray drawBands(const QPageLayout &layout, int resolution, const QMargins &
 
 } // namespace
 
+PrintJob printJobFor(const QPrinter &printer)
+{
+    PrintJob job;
+    // The queue without an instance ("Oficina/a4"): the instance only chose the defaults.
+    job.queue = printer.printerName().section(u'/', 0, 0);
+    job.title = printer.docName();
+    const QPageLayout layout = printer.pageLayout();
+    job.options.append(option("media", layout.pageSize().key().toLatin1()));
+    // As an IPP value: an empty "landscape" reaches the job as false.
+    if (layout.orientation() == QPageLayout::Landscape)
+        job.options.append(option("orientation-requested", "4"));
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        job.options.append(option("sides", "one-sided"));
+        break;
+    case QPrinter::DuplexAuto:
+        job.options.append(option("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                                   : "two-sided-short-edge"));
+        break;
+    case QPrinter::DuplexLongSide:
+        job.options.append(option("sides", "two-sided-long-edge"));
+        break;
+    case QPrinter::DuplexShortSide:
+        job.options.append(option("sides", "two-sided-short-edge"));
+        break;
+    }
+    const QStringList dialog = dialogCupsOptions(printer);
+    static const QStringList ours{QStringLiteral("page-ranges"), QStringLiteral("page-set"), QStringLiteral("outputorder"),
+                                  QStringLiteral("copies"), QStringLiteral("Collate"), QStringLiteral("media"),
+                                  QStringLiteral("landscape"), QStringLiteral("sides"),
+                                  QStringLiteral("orientation-requested")};
+    for (qsizetype i = 0; i + 1 < dialog.size(); i += 2)
+        if (!ours.contains(dialog.at(i)))
+            job.options.append(option(dialog.at(i).toUtf8(), dialog.at(i + 1).toUtf8()));
+    return job;
+}
+
+void submitPdf(const PrintJob &job, const QString &pdfFile)
+{
+    const QByteArray queue = job.queue.isEmpty() ? QByteArray(cupsGetDefault()) : job.queue.toLocal8Bit();
+    if (queue.isEmpty())
+        throw Error(!serviceAnswers()
+                        ? QStringLiteral(u"No se puede imprimir: el servicio de impresión no responde; compruebe que "
+                                         u"está en marcha")
+                        : QStringLiteral(u"No se puede imprimir: no hay ninguna impresora predeterminada"));
+    std::vector<cups_option_t> options;
+    options.reserve(size_t(job.options.size()));
+    for (const auto &[name, value] : job.options)
+        options.push_back({const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
+    const int id = cupsPrintFile(queue.constData(), QFile::encodeName(pdfFile).constData(), job.title.toUtf8().constData(),
+                                 int(options.size()), options.empty() ? nullptr : options.data());
+    if (id <= 0)
+        throw Error(QStringLiteral(u"No se puede imprimir en %1: %2").arg(QString::fromLocal8Bit(queue), refusalText()));
+}
+
+QList<int> printedPages(const QPrinter &printer, int count, int from, int to)
+{
+    const QPageRanges ranges = printer.pageRanges();
+    const QString set = dialogCupsOption(printer, QStringLiteral("page-set"));
+    QList<int> pages;
+    for (int n = std::max(1, from); n <= std::min(count, to); ++n) {
+        if (!ranges.isEmpty() && !ranges.contains(n))
+            continue;
+        if ((set == u"odd" && n % 2 == 0) || (set == u"even" && n % 2 == 1))
+            continue;
+        pages.append(n);
+    }
+    if (printer.pageOrder() == QPrinter::LastPageFirst ||
+        dialogCupsOption(printer, QStringLiteral("outputorder")) == u"reverse")
+        std::reverse(pages.begin(), pages.end());
+    return pages;
+}
+
+PaintedPrint::PaintedPrint(QPrinter &printer, int count)
+    : m_printer(printer), m_pages(printedPages(printer, count, 1, count))
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
+        return; // a PDF file: written by the printer itself
+    m_job = printJobFor(printer);
+    m_dir = std::make_unique<QTemporaryDir>();
+    if (!m_dir->isValid())
+        throw Error(QStringLiteral(u"No se puede preparar la impresión: %1").arg(spanishErrorText(m_dir->errorString())));
+    m_file = m_dir->filePath(QStringLiteral("trabajo.pdf"));
+    const QPageLayout layout = printer.pageLayout();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_file);
+    printer.setPageLayout(layout);
+}
+
+void PaintedPrint::submit()
+{
+    if (m_file.isEmpty())
+        return;
+    if (!QFileInfo::exists(m_file))
+        throw Error(QStringLiteral(u"No se puede imprimir en %1: no se ha podido preparar el documento").arg(m_job.queue));
+    submitPdf(m_job, m_file);
+}
+
+QList<int> PrintSink::pagesToPrint(int count, int from, int to) const
+{
+    QList<int> pages;
+    for (int n = std::max(1, from); n <= std::min(count, to); ++n)
+        pages.append(n);
+    return pages;
+}
+
+QList<int> PrinterSink::pagesToPrint(int count, int from, int to) const
+{
+    return printedPages(*m_printer, count, from, to);
+}
+
 PrinterSink::PrinterSink(std::shared_ptr<QPrinter> printer)
     : m_printer(std::move(printer)), m_fileName(m_printer->outputFileName())
 {
@@ -118,11 +278,6 @@ int PrinterSink::resolution() const
     return m_printer->resolution();
 }
 
-void PrinterSink::setSubmit(Submit submit)
-{
-    submitter() = submit ? std::move(submit) : Submit(cupsSubmit);
-}
-
 void PrinterSink::deliver(const QByteArray &pdf, int copy)
 {
     if (m_printer->outputFormat() == QPrinter::PdfFormat || !m_fileName.isEmpty()) {
@@ -135,9 +290,7 @@ void PrinterSink::deliver(const QByteArray &pdf, int copy)
     const QString file = dir.filePath(QStringLiteral("copia.pdf"));
     writeFile(file, pdf);
     // The print system has its own copy of the file once the job is accepted.
-    const QString error = submitter()(m_printer->printerName(), file, m_printer->docName());
-    if (!error.isEmpty())
-        throw Error(QStringLiteral(u"No se puede imprimir en %1: %2").arg(m_printer->printerName(), error));
+    submitPdf(printJobFor(*m_printer), file);
 }
 
 int pdfPageCount(const QByteArray &pdf)
@@ -156,12 +309,27 @@ QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
                              const QPageLayout &layout, int resolution, const QMargins &marginPx,
                              const BandPainter &header, const BandPainter &footer, int *pages)
 {
+    QList<int> list;
+    for (int n = std::max(1, fromPage); n <= toPage && n <= 100000; ++n)
+        list.append(n);
+    return composePrintedPdf(body, list, layout, resolution, marginPx, header, footer, pages);
+}
+
+QByteArray composePrintedPdf(const QByteArray &body, const QList<int> &pageList, const QPageLayout &layout,
+                             int resolution, const QMargins &marginPx, const BandPainter &header,
+                             const BandPainter &footer, int *pages)
+{
     const int count = pdfPageCount(body);
-    const int from = std::max(1, fromPage);
-    const int to = std::min(count, toPage);
-    *pages = std::max(0, to - from + 1);
+    QList<int> taken;
+    for (const int n : pageList)
+        if (n >= 1 && n <= count)
+            taken.append(n);
+    *pages = int(taken.size());
     if (*pages == 0)
         return QByteArray();
+    QStringList spec;
+    for (const int n : std::as_const(taken))
+        spec << QString::number(n);
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -172,13 +340,12 @@ QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
     writeFile(QString::fromStdString(bodyFile), body);
     const bool bands = header || footer;
     if (bands)
-        writeFile(QString::fromStdString(bandFile),
-                  drawBands(layout, resolution, marginPx, from, to, header, footer));
+        writeFile(QString::fromStdString(bandFile), drawBands(layout, resolution, marginPx, taken, header, footer));
     try {
         QPDFJob job;
         auto config = job.config();
         config->inputFile(bodyFile);
-        config->pages()->pageSpec(bodyFile, std::to_string(from) + '-' + std::to_string(to))->endPages();
+        config->pages()->pageSpec(bodyFile, spec.join(u',').toStdString())->endPages();
         if (bands)
             config->overlay()->file(bandFile)->endUnderlayOverlay();
         config->outputFile(outFile);

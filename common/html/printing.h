@@ -5,13 +5,58 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <QList>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QPainter;
 class QPrinter;
 
 namespace nv::html {
+
+// What a job carries to the print system, read off a printer as its dialog left it: the queue,
+// the title (the printer's document name) and the choices as CUPS options (media, orientation,
+// sides, pages per sheet, billing, and whatever else the dialog set). Pages, their set and order
+// are chosen before (printedPages) and copies are jobs of their own, so none of those is among them.
+struct PrintJob
+{
+    QString queue;
+    QString title;
+    QList<std::pair<QByteArray, QByteArray>> options;
+};
+PrintJob printJobFor(const QPrinter &printer);
+
+// Hands a PDF file to the print system; an nv::Error in Spanish, naming the printer and why, when
+// the system refuses it or does not answer.
+void submitPdf(const PrintJob &job, const QString &pdfFile);
+
+// The pages to print of a document of `count` pages, in order: from..to (1-based), within the
+// dialog's page list ("1,3,5-7") when it has one, of its page set (odd or even pages), last
+// first when the dialog asks for reverse order.
+QList<int> printedPages(const QPrinter &printer, int count, int from, int to);
+
+// Painting onto a printer as its dialog left it, so that a painted job reaches the print system
+// with the dialog's choices and its refusal is said: a real printer is painted into a PDF first
+// and handed over by submit(); a PDF file is written as it is. Construct before painting.
+class PaintedPrint final
+{
+public:
+    PaintedPrint(QPrinter &printer, int count);
+    // The pages to paint (printedPages of 1..count).
+    const QList<int> &pages() const { return m_pages; }
+    // After the painter has ended; raises nv::Error when the job is refused.
+    void submit();
+
+private:
+    QPrinter &m_printer;
+    QList<int> m_pages;
+    PrintJob m_job;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+};
 
 // Where printed copies go. A copy is one finished PDF, delivered as its own job.
 class PrintSink
@@ -23,6 +68,8 @@ public:
     virtual int resolution() const = 0;
     // Delivers one copy (0-based); raises nv::Error when it cannot.
     virtual void deliver(const QByteArray &pdf, int copy) = 0;
+    // The pages to print of a document of `count` pages asked for as from..to.
+    virtual QList<int> pagesToPrint(int count, int from, int to) const;
 };
 
 // A printer as a print sink; the sink shares the printer, so a job in flight keeps its own.
@@ -36,11 +83,7 @@ public:
     QPageLayout pageLayout() const override;
     int resolution() const override;
     void deliver(const QByteArray &pdf, int copy) override;
-
-    // Submits a PDF file to a print queue; the default goes to CUPS. Tests replace it, as there
-    // is no printer here. Returns an error text, empty on success.
-    using Submit = std::function<QString(const QString &queue, const QString &pdfFile, const QString &title)>;
-    static void setSubmit(Submit submit);
+    QList<int> pagesToPrint(int count, int from, int to) const override;
 
 private:
     std::shared_ptr<QPrinter> m_printer;
@@ -59,6 +102,10 @@ using BandPainter = std::function<void(QPainter &, int page, int pageWidth, int 
 QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
                              const QPageLayout &layout, int resolution, const QMargins &marginPx,
                              const BandPainter &header, const BandPainter &footer, int *pages);
+// The same for the pages listed, in their order (numbers beyond the document are left out).
+QByteArray composePrintedPdf(const QByteArray &body, const QList<int> &pageList, const QPageLayout &layout,
+                             int resolution, const QMargins &marginPx, const BandPainter &header,
+                             const BandPainter &footer, int *pages);
 
 // The number of pages of a PDF; raises nv::Error on a damaged one.
 int pdfPageCount(const QByteArray &pdf);

@@ -434,6 +434,7 @@ void TformOpcion2::btnImprimirClick()
     const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
     if (!printer)
         return;
+    printer->setDocName(lblCapitulo->Caption); // the queue names the job by its sub-part
     html::THtmlView::PrintOptions options = headerFooterPrint(*printer, lblCapitulo->Caption, Qt::AlignLeft);
     options.marginsCm = QMarginsF(2, 4, 2, 3);
     QWidget *notice = m_ctx.printingNotice ? m_ctx.printingNotice() : nullptr;

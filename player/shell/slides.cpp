@@ -4,6 +4,7 @@
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
 #include "common/platform/launch.h"
+#include "common/html/printing.h"
 #include "common/platform/paths.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
@@ -150,6 +151,7 @@ void TformPowerPoint::AbrirPresentacion(const QString &serie)
 {
     const QString folder = m_ctx.state.contentFolder;
     m_folder = folder + QStringLiteral("DAT\\PPT\\PRES") + serie;
+    m_serie = serie;
     m_count = StrToInt(LeerCadenaIni(folder + QStringLiteral("DAT\\CONF.INI"), QStringLiteral("PRESENTACIONES"), serie));
     m_first = 1;
     MostrarMiniaturas();
@@ -246,6 +248,13 @@ void TformPowerPoint::btnImprimirClick()
     // Copies are ours, each starting on a new page.
     const auto [from, to, copies] = takePrintPages(*printer, maxPage);
     printer->setPageOrientation(QPageLayout::Landscape);
+    printer->setDocName(QStringLiteral("Diapositivas %1").arg(m_serie));
+    // Painted into a PDF that reaches the queue with the dialog's choices, or says why not.
+    html::PaintedPrint job(*printer, maxPage);
+    QList<int> pages;
+    for (const int n : job.pages())
+        if (n >= from && n <= to)
+            pages.append(n);
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw Error(QStringLiteral("No se puede imprimir"));
@@ -271,17 +280,16 @@ void TformPowerPoint::btnImprimirClick()
             draw(imgDIapo->pixmap());
             continue;
         }
-        for (int n = from; n <= to; ++n) {
-            const QString file = m_folder + QStringLiteral("\\Diapositiva%1.jpg").arg(n);
+        for (qsizetype k = 0; k < pages.size(); ++k) {
+            const QString file = m_folder + QStringLiteral("\\Diapositiva%1.jpg").arg(pages.at(k));
             draw(paths::fileExists(file) ? QPixmap(paths::resolve(file)) : QPixmap());
-            if (n < to)
+            if (k + 1 < pages.size())
                 printer->newPage();
         }
     }
     painter.end();
-    while (printer->printerState() == QPrinter::Active)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     notice->close();
+    job.submit();
 }
 
 void TformPowerPoint::btnVolverClick()

@@ -72,6 +72,7 @@ protected:
 private:
     ScreenContext &m_ctx;
     QString m_folder; // content folder + DAT\PPT\PRES<series>
+    QString m_serie;  // the series shown ("COM"), naming its print jobs
     int m_count = 0;
     int m_first = 1;
     QLabel *m_selected = nullptr;

@@ -3,6 +3,7 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
+#include "common/html/printing.h"
 #include "common/text/words.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
@@ -223,6 +224,13 @@ void TdlgShowImage::btnImprimirClick()
     if (!printer)
         return;
     const auto [from, to, copies] = takePrintPages(*printer, words);
+    printer->setDocName(paths::extractFileName(NthWord(1, m_path, CharSet{','})));
+    // Painted into a PDF that reaches the queue with the dialog's choices, or says why not.
+    html::PaintedPrint job(*printer, words);
+    QList<int> pages;
+    for (const int n : job.pages())
+        if (n >= from && n <= to)
+            pages.append(n);
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw Error(QStringLiteral("No se puede imprimir"));
@@ -250,16 +258,15 @@ void TdlgShowImage::btnImprimirClick()
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0)
             printer->newPage();
-        for (int n = from; n <= to; ++n) {
+        for (qsizetype k = 0; k < pages.size(); ++k) {
             const QImage bitmap = readPicture(m_path);
             painter.drawImage(printRect(bitmap.size(), page), bitmap);
-            if (n < to)
+            if (k + 1 < pages.size())
                 printer->newPage();
         }
     }
     painter.end();
-    while (printer->printerState() == QPrinter::Active)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    job.submit();
 }
 
 namespace {

@@ -154,6 +154,7 @@ void TdlgTextoHtml::NVButton3Click()
     const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
     if (!printer)
         return;
+    printer->setDocName(Application::title()); // the queue names the job by the book
     const html::THtmlView::PrintOptions options = headerFooterPrint(*printer, Application::title(), Qt::AlignHCenter);
     if (m_jobs++ == 0 && printingNotice)
         printingNotice->show();

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -46,6 +47,25 @@ QString number(double v)
 }
 
 } // namespace
+
+QString posterTitle(const QString &html)
+{
+    // The document's title, else its first heading: what the author called the poster.
+    for (const char *element : {"title", "h1", "h2"}) {
+        const QRegularExpression re(QStringLiteral("<%1\\b[^>]*>(.*?)</%1>").arg(QLatin1String(element)),
+                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = re.match(html);
+        if (!m.hasMatch())
+            continue;
+        QString text = m.captured(1);
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text = text.simplified();
+        if (!text.isEmpty())
+            return text.left(200);
+    }
+    return QStringLiteral(u"Póster");
+}
 
 QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight)
 {
@@ -205,6 +225,7 @@ void TdlgImprimir::PreparePreview(const QString &html, int height, int width, bo
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
     m_printer->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    m_title = posterTitle(html);
     m_page = RenderPosterPage(html, width, height);
     // The preview: the page drawn to fit the box, proportions kept (on screen only).
     buffer->clear();
@@ -239,6 +260,9 @@ void TdlgImprimir::btnFinalizarClick()
         }
     } closeNotice{printingNotice};
     const int copies = std::max(1, printer->copyCount());
+    // Only the orientation stays for the run: the next print asks for one copy again.
+    printer->setCopyCount(1);
+    printer->setDocName(m_title);
     html::PrinterSink(printer).deliver(ComposePrintedPoster(m_page, *printer, copies), 0);
 }
 

@@ -18,6 +18,8 @@ namespace nv::poster {
 // style sheets the HTML names by local paths are read from disk; missing ones are left out.
 // Empty when the engine cannot render the document. Waits, with the event loop running.
 QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight);
+// What the poster is called, from its HTML: its title, else its first heading, else "Póster".
+QString posterTitle(const QString &html);
 
 // One page per copy, each with the poster page stretched (without keeping its proportions) over
 // the printable area of the printer's paper: a PDF ready for a file or a print queue. Blank
@@ -50,6 +52,7 @@ public:
 
 private:
     QByteArray m_page;
+    QString m_title; // names the print job
     std::shared_ptr<QPrinter> m_printer;
 };
 
