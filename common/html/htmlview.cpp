@@ -396,7 +396,7 @@ void THtmlView::nextPrint()
 }
 
 void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
-                           std::function<void(int)> done)
+                           std::function<void(int)> done, bool sheetReady)
 {
     // The engine lays the document out on the sink's page inside the margins and hands back
     // vector PDF; header and footer are laid over it as vector drawing too.
@@ -408,6 +408,21 @@ void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &
                             px(options.marginsCm.right()), px(options.marginsCm.bottom()));
     QPointer<THtmlView> self(this);
     QPointer<QWebEnginePage> printing(m_page);
+    if (options.monochrome && !sheetReady) {
+        // A style sheet for print only: the screen keeps its colours. The page is asked first,
+        // so the sheet is in place when the engine lays the printed pages out.
+        m_page->runJavaScript(QStringLiteral("(function () { if (document.getElementById('nv-print-mono')) return;"
+                                             " var s = document.createElement('style');"
+                                             " s.id = 'nv-print-mono'; s.media = 'print';"
+                                             " s.textContent = '* { color: #000 !important; }';"
+                                             " (document.head || document.documentElement).appendChild(s); })()"),
+                              QWebEngineScript::ApplicationWorld,
+                              [self, sink, options, done](const QVariant &) {
+                                  if (self)
+                                      self->startPrint(sink, options, done, true);
+                              });
+        return;
+    }
     m_page->printToPdf(
         [self, printing, sink, options, layout, marginPx, done](const QByteArray &pdf) {
             if (!self || self->m_closing) {

@@ -92,6 +92,8 @@ public:
         QMarginsF marginsCm{2.0, 2.0, 2.0, 2.0};
         BandPainter header;
         BandPainter footer;
+        // Text printed black whatever its colour (backgrounds stay).
+        bool monochrome = false;
     };
     void Print(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
                std::function<void(int pages)> done);
@@ -117,8 +119,8 @@ private:
     void follow(const QUrl &url);
     void updateMetrics(const QVariant &metrics);
     void applyStyle();
-    void startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &options,
-                    std::function<void(int)> done);
+    void startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &options, std::function<void(int)> done,
+                    bool sheetReady = false);
     void nextPrint();
 
     QWebEngineView *m_view;

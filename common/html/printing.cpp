@@ -1,8 +1,11 @@
 #include "common/html/printing.h"
 
 #include "common/platform/error.h"
+#include "common/platform/gui/application.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -278,10 +281,39 @@ int PrinterSink::resolution() const
     return m_printer->resolution();
 }
 
+namespace {
+
+PrinterSink::ConfirmReplace &confirmReplace()
+{
+    static PrinterSink::ConfirmReplace confirm;
+    return confirm;
+}
+
+bool askReplace(const QString &file)
+{
+    if (confirmReplace())
+        return confirmReplace()(file);
+    return QMessageBox::question(QApplication::activeWindow(), Application::title(),
+                                 QStringLiteral(u"El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(displayPath(file)),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+void PrinterSink::setConfirmReplace(ConfirmReplace confirm)
+{
+    confirmReplace() = std::move(confirm);
+}
+
 void PrinterSink::deliver(const QByteArray &pdf, int copy)
 {
     if (m_printer->outputFormat() == QPrinter::PdfFormat || !m_fileName.isEmpty()) {
-        writeFile(copyFileName(m_fileName, copy), pdf);
+        // The first file is the one the dialog chose (and asked about); the further copies' names
+        // were never shown, so a file there is not replaced without a yes.
+        const QString file = copyFileName(m_fileName, copy);
+        if (copy > 0 && QFileInfo::exists(file) && !askReplace(file))
+            return;
+        writeFile(file, pdf);
         return;
     }
     QTemporaryDir dir;

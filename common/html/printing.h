@@ -85,6 +85,11 @@ public:
     void deliver(const QByteArray &pdf, int copy) override;
     QList<int> pagesToPrint(int count, int from, int to) const override;
 
+    // Asked before a further copy ("name-2.pdf") replaces a file that is there already; the
+    // copy is not written on a no. The default asks the user; tests answer themselves.
+    using ConfirmReplace = std::function<bool(const QString &file)>;
+    static void setConfirmReplace(ConfirmReplace confirm);
+
 private:
     std::shared_ptr<QPrinter> m_printer;
     QString m_fileName;

@@ -155,7 +155,8 @@ void TdlgTextoHtml::NVButton3Click()
     if (!printer)
         return;
     printer->setDocName(Application::title()); // the queue names the job by the book
-    const html::THtmlView::PrintOptions options = headerFooterPrint(*printer, Application::title(), Qt::AlignHCenter);
+    html::THtmlView::PrintOptions options = headerFooterPrint(*printer, Application::title(), Qt::AlignHCenter);
+    options.monochrome = true; // the pop-up prints its text black
     if (m_jobs++ == 0 && printingNotice)
         printingNotice->show();
     htmTexto->Print(std::make_shared<html::PrinterSink>(printer), options, [this](int pages) {

@@ -498,6 +498,78 @@ static size_t imageCount(const QString &pdfFile)
     return n;
 }
 
+// Pixels of the first page of a PDF file whose blue stands out (coloured text).
+static int bluePixels(const QString &pdfFile)
+{
+    QPdfDocument pdf;
+    pdf.load(pdfFile);
+    const QImage page = pdf.render(0, QSize(600, 800));
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            n += c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
+        }
+    return n;
+}
+
+// The pop-up's text prints black whatever its colour; the screen keeps its colours.
+TEST(HtmlView, MonochromePrintingMakesTheTextBlack)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("p.htm"), "<html><body><h1 style='color:#0033cc;font-size:60px'>Titulo azul</h1>"
+                                        "<p><a href='x.htm' style='font-size:40px'>Un enlace</a></p></body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("p.htm"))));
+    QList<int> blue;
+    for (const bool monochrome : {false, true}) {
+        const QString out = tree.path(monochrome ? QStringLiteral("negro.pdf") : QStringLiteral("color.pdf"));
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(out);
+        THtmlView::PrintOptions options;
+        options.monochrome = monochrome;
+        int pages = -1;
+        view.Print(std::make_shared<PrinterSink>(printer), options, [&](int n) { pages = n; });
+        ASSERT_TRUE(nv::test::waitUntil([&] { return pages >= 0; }, 15000));
+        blue << bluePixels(out);
+    }
+    EXPECT_GT(blue.at(0), 100);
+    EXPECT_EQ(blue.at(1), 0);
+    EXPECT_EQ(mainWorld(view, QStringLiteral("getComputedStyle(document.querySelector('h1')).color")),
+              QStringLiteral("rgb(0, 51, 204)"));
+}
+
+// Printing two copies to a file: the second copy's file is not replaced without a yes.
+TEST(HtmlView, AFurtherCopyAsksBeforeReplacingAFile)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("p.htm"), "<html><body><p>Hoja</p></body></html>");
+    const QString second = tree.write(QStringLiteral("salida-2.pdf"), "anterior");
+    THtmlView view;
+    view.resize(400, 300);
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("p.htm"))));
+    for (const bool yes : {false, true}) {
+        QStringList asked;
+        PrinterSink::setConfirmReplace([&](const QString &file) {
+            asked << file;
+            return yes;
+        });
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(tree.path(QStringLiteral("salida.pdf")));
+        THtmlView::PrintOptions options;
+        options.copies = 2;
+        int pages = -1;
+        view.Print(std::make_shared<PrinterSink>(printer), options, [&](int n) { pages = n; });
+        ASSERT_TRUE(nv::test::waitUntil([&] { return pages >= 0; }, 15000));
+        EXPECT_EQ(asked, QStringList(second));
+        EXPECT_EQ(tree.read(QStringLiteral("salida-2.pdf")).startsWith("%PDF"), yes);
+    }
+    PrinterSink::setConfirmReplace({});
+}
+
 TEST(HtmlView, PrintsPageRangesAsSeparateCopies)
 {
     TempTree tree;

@@ -85,6 +85,30 @@ TEST(PrintPoster, PreviewAndPagesFollowTheFormat)
     }
 }
 
+// The run's printer, as the dialog leaves it: the orientation stays for the next print, the
+// copies do not; the job is named by the poster.
+TEST(PrintPoster, OnlyTheOrientationStaysForTheNextPrintAndTheJobIsNamedByThePoster)
+{
+    TempTree tree;
+    TdlgImprimir dlg;
+    dlg.PreparePreview(posterHtml(tree), 1140, 810, true);
+    dlg.dlgImprimir = [&](QPrinter *preset) {
+        preset->setOutputFormat(QPrinter::PdfFormat);
+        preset->setOutputFileName(tree.path(QStringLiteral("p.pdf")));
+        preset->setCopyCount(3);
+        return std::shared_ptr<QPrinter>(std::shared_ptr<QPrinter>(), preset);
+    };
+    dlg.btnFinalizarClick();
+    EXPECT_EQ(PrintedPdf(tree.path(QStringLiteral("p.pdf"))).doc.pageCount(), 3);
+    EXPECT_EQ(dlg.printer().copyCount(), 1);
+    EXPECT_EQ(dlg.printer().docName(), QStringLiteral("Resultados del estudio"));
+    EXPECT_EQ(posterTitle(QStringLiteral("<title> Estudio &amp; <b>casos</b> </title><h1>Otro</h1>")),
+              QStringLiteral("Estudio & casos"));
+    EXPECT_EQ(posterTitle(QStringLiteral("<p>Sin encabezados</p>")), QStringLiteral(u"Póster"));
+    // The run's printer goes back to printing to a printer, for the tests after this one.
+    dlg.printer().setOutputFileName(QString());
+}
+
 TEST(PrintPoster, CancelKeepsThePreviewAndAnUnrenderablePageStaysEmpty)
 {
     TempTree tree;
