@@ -64,6 +64,9 @@ TdlgServidorCorreo::TdlgServidorCorreo(const QString &host, const MailSettings &
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Servidor:"), edtServidor);
+    // A list is otherwise heard by its value alone ("587"), not by what it chooses.
+    cmbPuerto->setAccessibleName(QStringLiteral("Puerto"));
+    cmbSeguridad->setAccessibleName(QStringLiteral("Seguridad"));
     form->addRow(QStringLiteral("&Puerto:"), cmbPuerto);
     form->addRow(QStringLiteral("S&eguridad:"), cmbSeguridad);
     form->addRow(QStringLiteral("&Usuario:"), edtUsuario);
@@ -119,6 +122,11 @@ QString TdlgServidorCorreo::password() const
     return edtContrasena->text();
 }
 
+bool TdlgServidorCorreo::keepPassword() const
+{
+    return chkGuardar->isChecked();
+}
+
 void TdlgServidorCorreo::accept()
 {
     if (!host().isEmpty() && !parseMailServer(host())) {
@@ -138,10 +146,16 @@ void TdlgServidorCorreo::accept()
         MailPassword::Status status = MailPassword::Status::Ok;
         m_writing = true;
         setEnabled(false);
-        if (!chkGuardar->isChecked())
+        // Kept only once a server has taken it (the send dialog stores it then); the keyring is
+        // looked for now, so that one missing is said while the user is here.
+        if (!chkGuardar->isChecked()) {
             status = MailPassword::remove(key);
-        else if (!password().isEmpty())
-            status = MailPassword::write(key, password());
+        } else if (!password().isEmpty()) {
+            QString stored;
+            status = MailPassword::read(key, stored);
+            if (status == MailPassword::Status::NotFound)
+                status = MailPassword::Status::Ok;
+        }
         setEnabled(true);
         m_writing = false;
         if (status != MailPassword::Status::Ok)

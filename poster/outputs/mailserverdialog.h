@@ -50,6 +50,8 @@ public:
     QString host() const;
     MailSettings settings() const;
     QString password() const;
+    // Whether the user wants the password kept in the keyring.
+    bool keepPassword() const;
 
     // A message box. Tests replace it.
     std::function<void(const QString &text)> messageBox;

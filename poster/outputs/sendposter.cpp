@@ -577,10 +577,19 @@ void TdlgEnvioPoster::btnEnviarClick()
     send->start();
     loop.exec();
     progress.stop();
-    if (send->loginRefused()) {
-        // Neither the password of this session nor the keyring's is tried again: the user is asked.
-        m_password.clear();
-        m_askPassword = true;
+    if (!server->user.isEmpty()) {
+        const QString key = MailPassword::key(server->user, server->host, server->port);
+        if (send->loginRefused()) {
+            // Neither the password of this session nor the keyring's is tried again: the user is
+            // asked, and a refused password is not kept to fail at every later start.
+            m_password.clear();
+            m_askPassword = true;
+            MailPassword::remove(key);
+        } else if (ok && m_keepPassword && !m_passwordFromKeyring) {
+            // Kept once the server has taken it; typed at the prompt, it replaces the kept one.
+            MailPassword::write(key, server->password);
+            m_askPassword = false;
+        }
     }
     delete send;
 
@@ -599,13 +608,16 @@ std::optional<QString> TdlgEnvioPoster::passwordFor(const MailServer &server)
 {
     // The password typed in "Servidor de correo..." goes to the server it was typed for only.
     const QString key = MailPassword::key(server.user, server.host, server.port);
+    m_passwordFromKeyring = false;
     if (!m_password.isEmpty() && m_passwordKey == key)
         return m_password;
     QString stored;
     const MailPassword::Status status =
         m_askPassword ? MailPassword::Status::NotFound : MailPassword::read(key, stored);
-    if (status == MailPassword::Status::Ok)
+    if (status == MailPassword::Status::Ok) {
+        m_passwordFromKeyring = true;
         return stored;
+    }
     QString text = QStringLiteral(u"Contraseña de «%1» en el servidor %2:").arg(server.user, server.host);
     const QString why = MailPassword::explain(status);
     if (!why.isEmpty())
@@ -623,6 +635,7 @@ void TdlgEnvioPoster::btnServidorClick()
     edtHost->setText(dialog.host());
     mailSettings = dialog.settings();
     m_password = dialog.password();
+    m_keepPassword = dialog.keepPassword();
     const std::optional<MailServer> server = mailServerFor(serverText(), mailSettings);
     m_passwordKey = server ? MailPassword::key(server->user, server->host, server->port) : QString();
     m_askPassword = false;

@@ -108,6 +108,8 @@ private:
     QString m_password; // typed in the server dialog, for this dialog's life
     QString m_passwordKey; // the login and server it was typed for
     bool m_askPassword = false; // the server refused the login: ask, whatever is kept
+    bool m_keepPassword = true; // "Guardar la contraseña..." as last chosen
+    bool m_passwordFromKeyring = false; // the last password given came from the keyring
     bool m_waitingForPassword = false;
     QStringList m_missing; // pictures the compiled package lacks
     QPointer<SmtpSend> m_send;

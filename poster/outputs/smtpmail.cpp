@@ -14,6 +14,9 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -138,11 +141,128 @@ QString certificateFailure(CURL *curl, const QByteArray &detail, const MailServe
     }
 }
 
+// The text of the server's last reply, without its code, fit to be shown: printable characters
+// only, blanks collapsed, a few lines at most.
+QString lastReply(const QByteArrayList &lines)
+{
+    // A reply is its lines up to the one whose code is followed by a blank ("250-..." go on).
+    qsizetype start = lines.size();
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QByteArray &line = lines.at(i);
+        const bool last = line.size() >= 4 && line.at(3) == ' ';
+        if (last && i != lines.size() - 1)
+            break;
+        start = i;
+    }
+    QString text;
+    for (qsizetype i = start; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i).trimmed();
+        if (line.size() >= 3 && std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
+            line = line.mid(4);
+        for (const char c : line)
+            text += (c >= 0x20 && c < 0x7f) ? QChar(QLatin1Char(c)) : QChar(u' ');
+        text += u' ';
+    }
+    text = text.simplified();
+    return text.size() > 200 ? text.left(200) + QChar(0x2026) : text;
+}
+
+// Quoted-printable (RFC 2045) of text whose lines end in CR LF.
+QByteArray quotedPrintable(const QByteArray &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    int column = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text.at(i));
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n') {
+            // A blank before the line's end would be lost on the way.
+            if (!out.isEmpty() && (out.back() == ' ' || out.back() == '\t')) {
+                const char blank = out.back();
+                out.chop(1);
+                out += '=';
+                out += hex[blank >> 4];
+                out += hex[blank & 15];
+            }
+            out += "\r\n";
+            ++i;
+            column = 0;
+            continue;
+        }
+        const bool plain = (c >= 33 && c <= 126 && c != '=') || c == ' ' || c == '\t';
+        const int width = plain ? 1 : 3;
+        if (column + width > 75) {
+            out += "=\r\n";
+            column = 0;
+        }
+        if (plain) {
+            out += char(c);
+        } else {
+            out += '=';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        column += width;
+    }
+    return out;
+}
+
+// The name this machine greets a server with: its full name where it has one (a name with a
+// dot), else the address it reaches the server from, as a literal ("[192.0.2.7]"): a bare
+// machine name is refused by servers that ask for a full one.
+QByteArray greetingName(const QString &host, int port)
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) == 0 && *name) {
+        addrinfo hints{};
+        hints.ai_flags = AI_CANONNAME;
+        addrinfo *found = nullptr;
+        if (::getaddrinfo(name, nullptr, &hints, &found) == 0 && found) {
+            const QByteArray canonical = found->ai_canonname ? QByteArray(found->ai_canonname) : QByteArray();
+            ::freeaddrinfo(found);
+            if (canonical.contains('.') && !canonical.startsWith("localhost"))
+                return canonical;
+        }
+        if (QByteArray(name).contains('.') && !QByteArray(name).startsWith("localhost"))
+            return name;
+    }
+    // The local address of a route to the server: a datagram socket "connected" sends nothing.
+    QByteArray bare = host.toLatin1();
+    if (bare.startsWith('[') && bare.endsWith(']'))
+        bare = bare.mid(1, bare.size() - 2);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *found = nullptr;
+    QByteArray literal = "[127.0.0.1]";
+    if (::getaddrinfo(bare.constData(), QByteArray::number(port).constData(), &hints, &found) == 0 && found) {
+        const int fd = ::socket(found->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        if (fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) == 0) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (local.ss_family == AF_INET &&
+                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&local)->sin_addr, text, sizeof text))
+                literal = "[" + QByteArray(text) + "]";
+            else if (local.ss_family == AF_INET6 &&
+                     ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6 *>(&local)->sin6_addr, text, sizeof text))
+                literal = "[IPv6:" + QByteArray(text) + "]";
+        }
+        if (fd >= 0)
+            ::close(fd);
+        ::freeaddrinfo(found);
+    }
+    return literal;
+}
+
 // The failure of a transfer, for the user.
-QString transferFailure(CURL *curl, CURLcode rc, const QByteArray &detail, const MailServer &server)
+QString transferFailure(CURL *curl, CURLcode rc, const QByteArray &detail, const MailServer &server,
+                        const QString &serverText)
 {
     long reply = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    // The server's own words after ours, where it gave any.
+    const QString said = serverText.isEmpty() ? QString() : QStringLiteral(u" («%1»)").arg(serverText);
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral(u"no se encuentra el servidor de correo «%1»").arg(server.host);
@@ -161,23 +281,27 @@ QString transferFailure(CURL *curl, CURLcode rc, const QByteArray &detail, const
                               u"correcta la seguridad elegida para ese puerto?)")
             .arg(serverName(server));
     case CURLE_LOGIN_DENIED:
-        return QStringLiteral(u"el servidor de correo ha rechazado el usuario o la contraseña");
+        return QStringLiteral(u"el servidor de correo ha rechazado el usuario o la contraseña") + said;
     case CURLE_AUTH_ERROR:
         return QStringLiteral(u"el servidor de correo no admite ninguna forma de identificación que Muralis conozca");
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral(u"envío cancelado");
     case CURLE_READ_ERROR:
         return QStringLiteral(u"no se puede leer el archivo adjunto");
-    case CURLE_WEIRD_SERVER_REPLY:
-        return QStringLiteral(u"el servidor %1 no responde como un servidor de correo").arg(serverName(server));
     default:
         break;
     }
+    // A refusal is the server's answer, whatever the library calls it (a refusal after the
+    // message is to it a reply it did not expect).
     if (reply == 530)
         return QStringLiteral(u"el servidor de correo exige identificarse: indique un usuario en «Servidor de "
-                              u"correo...»");
+                              u"correo...»") + said;
+    if (reply == 552 || reply == 523)
+        return QStringLiteral(u"el servidor de correo no admite un mensaje tan grande (respuesta %1)").arg(reply) + said;
     if (reply >= 400)
-        return QStringLiteral(u"el servidor de correo ha rechazado el mensaje (respuesta %1)").arg(reply);
+        return QStringLiteral(u"el servidor de correo ha rechazado el mensaje (respuesta %1)").arg(reply) + said;
+    if (rc == CURLE_WEIRD_SERVER_REPLY)
+        return QStringLiteral(u"el servidor %1 no responde como un servidor de correo").arg(serverName(server));
     if (rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING)
         return QStringLiteral(u"se ha cortado la conexión con el servidor de correo");
     return QStringLiteral(u"error de transmisión número %1").arg(int(rc));
@@ -324,9 +448,7 @@ SmtpSend::Result SmtpSend::run()
     CURL *curl = c.curl;
 
     // The URL's path is the name we greet the server with.
-    QByteArray greeting = QUrl::toPercentEncoding(QHostInfo::localHostName());
-    if (greeting.isEmpty())
-        greeting = "localhost";
+    const QByteArray greeting = QUrl::toPercentEncoding(QString::fromLatin1(greetingName(m_server.host, m_server.port)));
     // TLS from the start is its own scheme; otherwise STARTTLS, required or whenever offered.
     const QByteArray url = (m_server.security == MailSecurity::Tls ? "smtps://" : "smtp://") + m_server.host.toLatin1() + ":" + QByteArray::number(m_server.port) + "/" + greeting;
     const QByteArray from = "<" + m_message.from.address.toUtf8() + ">";
@@ -349,10 +471,14 @@ SmtpSend::Result SmtpSend::run()
         c.headers = curl_slist_append(c.headers, h.constData());
 
     c.mime = curl_mime_init(curl);
+    // Encoded here rather than by the library, which cannot tell a quoted-printable part's size:
+    // with every size known, the message's is declared to a server that asks (SIZE), and one too
+    // large is refused before it is sent.
+    const QByteArray encodedBody = quotedPrintable(body);
     curl_mimepart *text = curl_mime_addpart(c.mime);
-    curl_mime_data(text, body.constData(), size_t(body.size()));
+    curl_mime_data(text, encodedBody.constData(), size_t(encodedBody.size()));
     curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    curl_mime_headers(text, curl_slist_append(nullptr, "Content-Transfer-Encoding: quoted-printable"), 1);
     curl_mimepart *attachment = curl_mime_addpart(c.mime);
     if (curl_mime_filedata(attachment, file.constData()) != CURLE_OK)
         return {false, QStringLiteral(u"no se puede leer el archivo %1").arg(displayPath(QFile::decodeName(file)))};
@@ -411,6 +537,15 @@ SmtpSend::Result SmtpSend::run()
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
+    // The server's replies, read as they come: a refusal is shown with the server's own words.
+    auto debug = +[](CURL *, curl_infotype type, char *data, size_t size, void *self) -> int {
+        if (type == CURLINFO_HEADER_IN)
+            static_cast<SmtpSend *>(self)->m_replies.append(QByteArray(data, qsizetype(size)));
+        return 0;
+    };
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeoutMs));
@@ -427,7 +562,7 @@ SmtpSend::Result SmtpSend::run()
         // The library's own text goes to the log only: it is English, and it never holds the password.
         qWarning("mail: %s", *error ? error : curl_easy_strerror(rc));
         m_loginRefused = rc == CURLE_LOGIN_DENIED;
-        return {false, transferFailure(curl, rc, QByteArray(error), m_server)};
+        return {false, transferFailure(curl, rc, QByteArray(error), m_server, lastReply(m_replies))};
     }
     return {true, QString()};
 }

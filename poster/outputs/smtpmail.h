@@ -106,6 +106,7 @@ private:
     std::atomic<qint64> m_sent{0};
     std::atomic<qint64> m_total{0};
     std::atomic<bool> m_loginRefused{false};
+    QByteArrayList m_replies; // the server's reply lines, written by the transfer only
     QThread *m_thread = nullptr;
     Result m_result;
 };

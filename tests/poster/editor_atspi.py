@@ -49,6 +49,9 @@ def main():
                          "Enviar a la imprenta", "Acerca de Muralis", "Lista numerada", "Aumentar sangría"]:
             if expected not in names:
                 failures.append("no push button named %r (found %r)" % (expected, names))
+        # Two buttons of one name cannot be told apart by ear.
+        for name in sorted(set(n for n in names if n and names.count(n) > 1)):
+            failures.append("%d push buttons are all named %r" % (names.count(name), name))
         for b in found:
             if not b.name:
                 extents = b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

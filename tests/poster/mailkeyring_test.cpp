@@ -61,7 +61,7 @@ struct Dialog
 {
     TdlgEnvioPoster dlg;
     QStringList shown, asked;
-    Dialog(const SmtpServer &server, bool typePassword, bool keep)
+    Dialog(const SmtpServer &server, bool typePassword, bool keep, const QString &typed = kPassword)
     {
         dlg.messageBox = [this](const QString &text, const QString &) { shown << text; };
         dlg.askPassword = [this](const QString &text) -> std::optional<QString> {
@@ -72,13 +72,13 @@ struct Dialog
         dlg.edtemail->setText(QStringLiteral("ana@hospital.example"));
         dlg.edtDestino->setText(QStringLiteral("imprenta@copias.example"));
         dlg.CaFile = server.caFile();
-        dlg.execServidor = [&, typePassword, keep](TdlgServidorCorreo &d) {
+        dlg.execServidor = [&, typePassword, keep, typed](TdlgServidorCorreo &d) {
             d.messageBox = [this](const QString &text) { shown << text; };
             d.edtServidor->setText(QStringLiteral("localhost"));
             d.cmbSeguridad->setCurrentIndex(int(MailSecurity::StartTls));
             d.cmbPuerto->setCurrentText(QString::number(server.port()));
             d.edtUsuario->setText(kUser);
-            d.edtContrasena->setText(typePassword ? kPassword : QString());
+            d.edtContrasena->setText(typePassword ? typed : QString());
             d.chkGuardar->setChecked(keep);
             d.accept();
             return d.result() == QDialog::Accepted;
@@ -104,13 +104,26 @@ TEST(MailKeyring, WithAKeyringThePasswordIsKeptThereAndNeverInTheSettings)
     TempTree mail;
     SmtpServer server(mail.path(), SmtpServer::Mode::Accept, loginServer());
     ASSERT_GT(server.port(), 0);
-    {
-        Dialog d(server, true, true);
-        EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
-        d.dlg.btnFinalizarClick();
-    }
     const QString key = MailPassword::key(kUser, QStringLiteral("localhost"), server.port());
     QString stored;
+    // Typed wrong: the server refuses it, and it is not kept to fail at every later start.
+    {
+        Dialog d(server, true, true, QStringLiteral("mala"));
+        EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
+        d.dlg.btnEnviarClick();
+        ASSERT_EQ(d.shown.size(), 1);
+        EXPECT_TRUE(d.shown.first().contains(QStringLiteral(u"ha rechazado el usuario o la contraseña")));
+        EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
+    }
+    // Typed right: kept once the server has taken it, never in the settings.
+    {
+        Dialog d(server, true, true);
+        EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
+        d.dlg.btnEnviarClick();
+        EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
+        ASSERT_TRUE(server.waitForMessages(1));
+        d.dlg.btnFinalizarClick();
+    }
     ASSERT_EQ(MailPassword::read(key, stored), MailPassword::Status::Ok);
     EXPECT_EQ(stored, kPassword);
     EXPECT_FALSE(inst.settings().contains(kPassword.toUtf8()));
@@ -122,10 +135,11 @@ TEST(MailKeyring, WithAKeyringThePasswordIsKeptThereAndNeverInTheSettings)
         d.dlg.btnEnviarClick();
         EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
         EXPECT_TRUE(d.asked.isEmpty());
-        ASSERT_TRUE(server.waitForMessages(1));
-        EXPECT_EQ(server.message(1).login, kUser);
+        ASSERT_TRUE(server.waitForMessages(2));
+        EXPECT_EQ(server.message(2).login, kUser);
     }
-    // A password the server refuses is not tried again: the user is asked at the next send.
+    // A kept password the server refuses is dropped and not tried again: the user is asked at
+    // the next send, and what the server takes from the prompt is kept in its place.
     ASSERT_EQ(MailPassword::write(key, QStringLiteral("vieja")), MailPassword::Status::Ok);
     {
         Dialog d(server, false, true);
@@ -133,17 +147,21 @@ TEST(MailKeyring, WithAKeyringThePasswordIsKeptThereAndNeverInTheSettings)
         ASSERT_EQ(d.shown.size(), 1);
         EXPECT_TRUE(d.shown.first().contains(QStringLiteral(u"ha rechazado el usuario o la contraseña")));
         EXPECT_TRUE(d.asked.isEmpty());
+        EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
         d.dlg.btnEnviarClick();
         EXPECT_EQ(d.asked.size(), 1);
-        ASSERT_TRUE(server.waitForMessages(2));
+        ASSERT_TRUE(server.waitForMessages(3));
+        ASSERT_EQ(MailPassword::read(key, stored), MailPassword::Status::Ok);
+        EXPECT_EQ(stored, kPassword);
     }
-    // Not kept any more: gone from the keyring, asked at the send.
+    // Not kept any more: gone from the keyring, asked at the send, not kept after it.
     {
         Dialog d(server, false, false);
         EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
         d.dlg.btnEnviarClick();
         EXPECT_EQ(d.asked.size(), 1);
-        ASSERT_TRUE(server.waitForMessages(3));
+        ASSERT_TRUE(server.waitForMessages(4));
+        EXPECT_EQ(MailPassword::read(key, stored), MailPassword::Status::NotFound);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/smtpserver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -842,6 +843,62 @@ TEST(SendMail, BodyLinesTheProtocolTreatsSpeciallyArriveIntact)
     EXPECT_EQ(got.parts[1].data, readFile(m.attachmentFile));
 }
 
+// Servers as providers run them: one that refuses the message after it has it, one that
+// declares a size limit, one that refuses a bare machine name as greeting.
+TEST(SendMail, RefusalsAreTheServersOwnAndSayItsWords)
+{
+    TempTree mail;
+    MailMessage m;
+    m.from = {QStringLiteral("A"), QStringLiteral("a@h.example")};
+    m.to = {QStringLiteral("B"), QStringLiteral("b@c.example")};
+    m.subject = QStringLiteral("Prueba");
+    m.bodyLines = {QStringLiteral(u"Estimados señores:")};
+    m.attachmentFile = mail.write(QStringLiteral("adjunto.zip"), QByteArray(50 * 1024, 'z'));
+    m.attachmentName = QStringLiteral("MUF_ENVIO.ZIP");
+    const auto sendTo = [&](const SmtpServer &server, QString *why, qint64 *sent = nullptr) {
+        SmtpSend send(*parseMailServer(server.address()), m, 5000);
+        std::optional<bool> ok;
+        QObject::connect(&send, &SmtpSend::finished, &send, [&](bool result, const QString &text) {
+            ok = result;
+            *why = text;
+        });
+        send.start();
+        EXPECT_TRUE(nv::test::waitUntil([&] { return ok.has_value(); }, 30000));
+        if (sent)
+            *sent = send.sentBytes();
+        return ok.value_or(false);
+    };
+
+    SmtpServer tooBig(mail.path(QStringLiteral("grande")), SmtpServer::Mode::TooBig);
+    ASSERT_GT(tooBig.port(), 0);
+    QString why;
+    EXPECT_FALSE(sendTo(tooBig, &why));
+    EXPECT_EQ(why, QStringLiteral(u"el servidor de correo no admite un mensaje tan grande (respuesta 552) "
+                                  u"(«5.3.4 message file too big»)"));
+
+    // Declared with the sender, so the server refuses it before any of it is sent.
+    SmtpServer::Options limited;
+    limited.sizeLimit = 10000;
+    SmtpServer small(mail.path(QStringLiteral("limite")), SmtpServer::Mode::Accept, limited);
+    ASSERT_GT(small.port(), 0);
+    qint64 sent = -1;
+    EXPECT_FALSE(sendTo(small, &why, &sent));
+    EXPECT_TRUE(why.startsWith(QStringLiteral(u"el servidor de correo no admite un mensaje tan grande (respuesta 552)")))
+        << qPrintable(why);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(small.count(), 0);
+
+    // Greeted by a full name or the address it is reached from, never a bare machine name.
+    SmtpServer::Options strict;
+    strict.fullGreeting = true;
+    SmtpServer fussy(mail.path(QStringLiteral("fqdn")), SmtpServer::Mode::Accept, strict);
+    ASSERT_GT(fussy.port(), 0);
+    EXPECT_TRUE(sendTo(fussy, &why)) << qPrintable(why);
+    ASSERT_FALSE(fussy.greetings().isEmpty());
+    for (const QString &name : fussy.greetings())
+        EXPECT_TRUE(name.contains(u'.') || name == QStringLiteral("[127.0.0.1]")) << qPrintable(name);
+}
+
 TEST(SendMail, TheProgressKnowsTheWholeSize)
 {
     TempTree mail;
@@ -885,6 +942,14 @@ TEST(MailServerDialog, CaptionsFitAndEachSecurityProposesItsPort)
     TdlgServidorCorreo dialog(QStringLiteral("smtp.hospital.example"), MailSettings{});
     dialog.show();
     EXPECT_EQ(nv::test::cutCaptions(&dialog).join(u'\n').toStdString(), "");
+    // Heard by what they choose, not by their value alone: labelled by their captions.
+    for (const auto &[list, name] : {std::pair{dialog.cmbPuerto, "Puerto"}, std::pair{dialog.cmbSeguridad, "Seguridad"}}) {
+        QStringList labels;
+        for (const auto &[other, relation] : QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label))
+            labels << other->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList(QString::fromLatin1(name) + u':'));
+        EXPECT_EQ(list->accessibleName(), QString::fromLatin1(name));
+    }
     EXPECT_EQ(dialog.cmbPuerto->currentText(), QStringLiteral("25"));
     const struct
     {

@@ -9,10 +9,14 @@ Modes:
   reject   refuses every recipient (550)
   hold     keeps the reply to DATA until a file named "release" appears in the folder
   silent   accepts connections and never says anything
+  toobig   refuses every message after its data (552 5.3.4 message file too big)
 
 Security (--tls): "none", "starttls" (offered after EHLO) or "tls" (from the first byte). The
 certificate is made at start by a test authority of the server's own (ca.pem in the folder), for
 --cert-name (DNS name, and 127.0.0.1). --auth USER:PASSWORD makes a login required, over TLS only.
+--size-limit N offers SIZE N and refuses larger messages at MAIL FROM. --fqdn refuses a greeting
+that is neither a full name nor an address literal (as reject_non_fqdn_helo_hostname does). Every
+greeting's name is written to ehlo.txt in the folder.
 """
 import argparse
 import asyncio
@@ -55,10 +59,29 @@ def store(folder, envelope, session, implicit_tls):
 
 
 class Handler:
-    def __init__(self, folder, mode, implicit_tls=False):
+    def __init__(self, folder, mode, implicit_tls=False, fqdn=False):
         self.folder = folder
         self.mode = mode
         self.implicit_tls = implicit_tls
+        self.fqdn = fqdn
+
+    def _greeted(self, hostname):
+        with open(os.path.join(self.folder, "ehlo.txt"), "a") as f:
+            f.write(hostname + "\n")
+        return not self.fqdn or "." in hostname or hostname.startswith("[")
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        if not self._greeted(hostname):
+            session.host_name = None
+            return ["504 5.5.2 %s: Helo command rejected: need fully-qualified hostname" % hostname]
+        session.host_name = hostname
+        return responses
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        if not self._greeted(hostname):
+            return "504 5.5.2 %s: Helo command rejected: need fully-qualified hostname" % hostname
+        session.host_name = hostname
+        return "250 %s" % server.hostname
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.mode == "reject":
@@ -67,6 +90,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.mode == "toobig":
+            return "552 5.3.4 message file too big"
         if self.mode == "hold":
             while not os.path.exists(os.path.join(self.folder, "release")):
                 await asyncio.sleep(0.02)
@@ -114,10 +139,12 @@ def free_port():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
-    parser.add_argument("--mode", default="accept", choices=["accept", "reject", "hold", "silent"])
+    parser.add_argument("--mode", default="accept", choices=["accept", "reject", "hold", "silent", "toobig"])
     parser.add_argument("--tls", default="none", choices=["none", "starttls", "tls"])
     parser.add_argument("--cert-name", default="localhost")
     parser.add_argument("--auth", default="")
+    parser.add_argument("--size-limit", type=int, default=0)
+    parser.add_argument("--fqdn", action="store_true")
     args = parser.parse_args()
 
     if args.mode == "silent":
@@ -150,8 +177,8 @@ def main():
         # a login on it.
         options.update(authenticator=Authenticator(user, password), auth_required=True,
                        auth_require_tls=args.tls != "tls")
-    controller = Controller(Handler(args.dir, args.mode, args.tls == "tls"), hostname="127.0.0.1", port=free_port(),
-                            data_size_limit=None, enable_SMTPUTF8=True, **options)
+    controller = Controller(Handler(args.dir, args.mode, args.tls == "tls", args.fqdn), hostname="127.0.0.1",
+                            port=free_port(), data_size_limit=args.size_limit or None, enable_SMTPUTF8=True, **options)
     controller.start()
     print("READY", controller.port, flush=True)
     sys.stdin.read()

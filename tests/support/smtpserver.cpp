@@ -12,16 +12,18 @@ namespace nv::test {
 
 SmtpServer::SmtpServer(const QString &folder, Mode mode, const Options &options) : m_folder(folder)
 {
-    static const char *const modes[] = {"accept", "reject", "hold", "silent"};
+    static const char *const modes[] = {"accept", "reject", "hold", "silent", "toobig"};
     static const char *const tls[] = {"none", "starttls", "tls"};
     QDir().mkpath(folder);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(NV_SYSTEM_PYTHON),
-                    {QStringLiteral(NV_SOURCE_DIR "/tests/support/smtp_server.py"), QStringLiteral("--dir"), folder,
+    QStringList args{QStringLiteral(NV_SOURCE_DIR "/tests/support/smtp_server.py"), QStringLiteral("--dir"), folder,
                      QStringLiteral("--mode"), QString::fromLatin1(modes[int(mode)]), QStringLiteral("--tls"),
                      QString::fromLatin1(tls[int(options.tls)]), QStringLiteral("--cert-name"), options.certName,
-                     QStringLiteral("--auth"),
-                     options.user.isEmpty() ? QString() : options.user + u':' + options.password});
+                     QStringLiteral("--auth"), options.user.isEmpty() ? QString() : options.user + u':' + options.password,
+                     QStringLiteral("--size-limit"), QString::number(options.sizeLimit)};
+    if (options.fullGreeting)
+        args << QStringLiteral("--fqdn");
+    m_process.start(QStringLiteral(NV_SYSTEM_PYTHON), args);
     if (!m_process.waitForStarted(10000))
         return;
     QByteArray line;
@@ -46,6 +48,12 @@ void SmtpServer::release()
 {
     QFile f(m_folder + QStringLiteral("/release"));
     f.open(QIODevice::WriteOnly);
+}
+
+QStringList SmtpServer::greetings() const
+{
+    QFile f(m_folder + QStringLiteral("/ehlo.txt"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 int SmtpServer::count() const

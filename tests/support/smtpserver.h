@@ -17,6 +17,8 @@ struct SmtpOptions
     SmtpTls tls = SmtpTls::None;
     QString certName = QStringLiteral("localhost"); // the name the certificate is made for
     QString user, password; // a login required (over TLS only) when set
+    qint64 sizeLimit = 0;   // offers SIZE and refuses larger messages at MAIL FROM when set
+    bool fullGreeting = false; // refuses a greeting by a bare machine name
 };
 
 // A real SMTP server on a free loopback port (tests/support/smtp_server.py on Debian's aiosmtpd),
@@ -24,7 +26,7 @@ struct SmtpOptions
 class SmtpServer
 {
 public:
-    enum class Mode { Accept, Reject, Hold, Silent };
+    enum class Mode { Accept, Reject, Hold, Silent, TooBig };
     using Tls = SmtpTls;
     using Options = SmtpOptions;
     // `folder` receives the messages; the server is up when the constructor returns (port() > 0).
@@ -58,6 +60,8 @@ public:
         QList<Part> parts;
     };
     int count() const;
+    // The names the server was greeted with, in order.
+    QStringList greetings() const;
     // Message n (from 1); empty when it has not arrived.
     Message message(int n) const;
     // Waits, with the event loop running, until `n` messages arrived.

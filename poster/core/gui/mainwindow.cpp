@@ -479,7 +479,10 @@ void TfrmMain::buildToolColumn(QWidget *column)
     toolButtonDecInd = toolButton(column, QStringLiteral("toolButtonDecInd"), QStringLiteral(u"Disminuir sangría"), QStringLiteral("menossangria"), 31);
     btnAlinear = toolButton(column, QStringLiteral("btnAlinear"), QStringLiteral(u"Alineación"), QStringLiteral("alinear"), 31);
     NVButton3 = toolButton(column, QStringLiteral("NVButton3"), QStringLiteral(u"Alineación"), QStringLiteral("vertical"), 31);
-    btnRejilla = toolButton(column, QStringLiteral("btnRejilla"), QStringLiteral(u"Ver rejilla de de diseño"), QStringLiteral("rejilla"), 31);
+    // Both alignments are "Alineación" to the eye, beside their pictures; a screen reader tells them apart.
+    btnAlinear->setAccessibleName(QStringLiteral(u"Alineación del párrafo"));
+    NVButton3->setAccessibleName(QStringLiteral(u"Alineación vertical"));
+    btnRejilla = toolButton(column, QStringLiteral("btnRejilla"), QStringLiteral(u"Ver rejilla de diseño"), QStringLiteral("rejilla"), 31);
     ToolButtonNumbering->setGroupIndex(97);
     ToolButtonNumbering->setAllowAllUp(true);
     ToolButtonBullets->setGroupIndex(98);
