@@ -11,6 +11,7 @@
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/chartdialog.h"
 #include "poster/outputs/pdfexport.h"
+#include "poster/outputs/posterexport.h"
 #include "poster/outputs/printposter.h"
 #include "poster/outputs/sendposter.h"
 
@@ -21,30 +22,50 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 namespace {
 
-const char kUsage[] = "Uso: Muralis [PÓSTER.muf]\n"
-                      "     Muralis --export-pdf PÓSTER.muf SALIDA.pdf\n"
-                      "\n"
-                      "  PÓSTER.muf                       abre el póster en el editor\n"
-                      "  --export-pdf PÓSTER.muf SALIDA.pdf  escribe el póster en un PDF de una página A4,\n"
-                      "                                   sin abrir ninguna ventana\n"
-                      "  --help                           muestra esta ayuda\n";
+const char kUsage[] =
+    "Uso: Muralis [PÓSTER.muf]\n"
+    "     Muralis --export-pdf PÓSTER.muf SALIDA.pdf [--paper A4|A3|A2|A1|A0|AxLcm|AxLmm] [--bleed MM] [--marks]\n"
+    "     Muralis --export-image PÓSTER.muf SALIDA.png|SALIDA.jpg --pixels AxL [--max-bytes N]\n"
+    "\n"
+    "  PÓSTER.muf                         abre el póster en el editor\n"
+    "  --export-pdf PÓSTER.muf SALIDA.pdf  escribe el póster en un PDF de una página, sin abrir\n"
+    "                                     ninguna ventana: A4 si no se indica otro papel\n"
+    "    --paper PAPEL                    A4, A3, A2, A1, A0 o un tamaño como 90x120cm o 841x1189mm,\n"
+    "                                     en la orientación del póster\n"
+    "    --bleed MM                       extiende el fondo MM milímetros más allá del corte\n"
+    "    --marks                          añade marcas de corte fuera del sangrado\n"
+    "  --export-image PÓSTER.muf SALIDA   escribe el póster como imagen PNG o JPEG (por el nombre)\n"
+    "    --pixels AxL                     de exactamente A x L píxeles (el póster centrado)\n"
+    "    --max-bytes N                    una JPEG de calidad menor, nunca más pequeña, hasta que\n"
+    "                                     ocupe como mucho N bytes\n"
+    "  --help                             muestra esta ayuda\n";
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const bool exportPdf = argc > 1 && qstrcmp(argv[1], "--export-pdf") == 0;
+    const bool exportPdf = argc > 1 && (qstrcmp(argv[1], "--export-pdf") == 0 || qstrcmp(argv[1], "--export-image") == 0);
     if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (exportPdf && argc != 4) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    std::optional<nv::poster::ExportRequest> exportRequest;
+    if (exportPdf) {
+        QStringList words;
+        for (int i = 1; i < argc; ++i)
+            words << QString::fromLocal8Bit(argv[i]);
+        const nv::poster::ParsedExport parsed = nv::poster::parseExportArguments(words);
+        if (!parsed.request) {
+            std::fputs(qPrintable(QStringLiteral("Muralis: ") + parsed.error + QStringLiteral("\n\n")), stderr);
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        exportRequest = parsed.request;
     }
     // The export shows no window: the toolkit draws off screen, with or without a display. Its
     // standard error carries our message only, not the toolkit's notes.
@@ -96,8 +117,7 @@ int main(int argc, char *argv[])
     }
     if (exportPdf) {
         QTextStream errors(stderr);
-        const QStringList args = QCoreApplication::arguments();
-        const int result = nv::poster::ExportPdfCommand(args.at(2), args.at(3), errors);
+        const int result = nv::poster::RunExport(*exportRequest, errors);
         nv::poster::setAppPath(QString());
         return result;
     }

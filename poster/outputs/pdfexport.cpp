@@ -5,6 +5,7 @@
 #include "common/platform/paths.h"
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
+#include "poster/outputs/posterexport.h"
 #include "poster/outputs/printposter.h"
 
 #include <QDir>
@@ -78,28 +79,10 @@ QByteArray PosterPdf(const QString &html, bool landscape)
 
 int ExportPdfCommand(const QString &poster, const QString &out, QTextStream &errors)
 {
-    try {
-        if (!QFileInfo(poster).isFile())
-            throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(displayPath(poster)));
-        TMuralisFile file;
-        file.LoadFromFile(poster);
-        // Paths made in another installation, and the charts' pictures, as opening it would.
-        file.RelocateToInstallation(AppPath());
-        // The charts' pictures are shown from a folder of the export's own: it writes nothing but
-        // its PDF (opening the poster would put them in the user's folder).
-        QTemporaryDir pictures;
-        if (!pictures.isValid())
-            throw Error(QStringLiteral(u"No se puede crear una carpeta temporal: %1")
-                            .arg(spanishErrorText(pictures.errorString())));
-        file.ExtractFiles(QStringLiteral("*.png"), pictures.path());
-        writeWhole(out, PosterPdf(ShownFromFolder(file.HtmlEditor, AppPath() + QStringLiteral("Usuario"), pictures.path()),
-                                  !file.Settings.isVertical()));
-        return 0;
-    } catch (const Error &e) {
-        errors << QStringLiteral(u"Muralis: no se ha exportado %1 a PDF: %2").arg(displayPath(poster), e.message())
-               << Qt::endl;
-        return 1;
-    }
+    ExportRequest request;
+    request.poster = poster;
+    request.out = out;
+    return RunExport(request, errors);
 }
 
 void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscape, const QString &posterName)

@@ -136,6 +136,39 @@ QByteArray ComposePrintedPoster(const QByteArray &posterPage, const QPrinter &pr
 {
     const QRectF paper = printer.paperRect(QPrinter::Point);
     const QRectF area = printer.pageRect(QPrinter::Point);
+    return ComposePosterSheets(posterPage, PosterSheet{paper.size(), area.translated(-paper.topLeft()), 0, false, Qt::white},
+                               copies);
+}
+
+namespace {
+
+// Crop marks: at each corner of the paper, a short line along each edge, beyond the bleed.
+std::string cropMarks(const QSizeF &paper, double bleed)
+{
+    const double gap = bleed + 2 * 72 / 25.4, length = 5 * 72 / 25.4;
+    std::ostringstream out;
+    out << "q 0 0 0 RG 0.25 w\n";
+    for (const double x : {0.0, paper.width()})
+        for (const double y : {0.0, paper.height()}) {
+            const double sx = x == 0 ? -1 : 1, sy = y == 0 ? -1 : 1;
+            // Along the bottom or top edge, beside the corner; then along the side edge.
+            out << number(x + sx * gap).toStdString() << ' ' << number(y).toStdString() << " m "
+                << number(x + sx * (gap + length)).toStdString() << ' ' << number(y).toStdString() << " l S\n";
+            out << number(x).toStdString() << ' ' << number(y + sy * gap).toStdString() << " m "
+                << number(x).toStdString() << ' ' << number(y + sy * (gap + length)).toStdString() << " l S\n";
+        }
+    out << "Q\n";
+    return out.str();
+}
+
+} // namespace
+
+QByteArray ComposePosterSheets(const QByteArray &posterPage, const PosterSheet &sheet, int copies)
+{
+    const QRectF paper(QPointF(0, 0), sheet.paper);
+    const QRectF area = sheet.area;
+    const double bleed = std::max(0.0, sheet.bleed);
+    const double slug = sheet.marks ? bleed + 10 * 72 / 25.4 : bleed;
     try {
         QPDF out;
         out.emptyPDF();
@@ -156,6 +189,12 @@ QByteArray ComposePrintedPoster(const QByteArray &posterPage, const QPrinter &pr
         const double y = paper.bottom() - area.bottom();
         for (int copy = 0; copy < std::max(1, copies); ++copy) {
             std::ostringstream content;
+            if (bleed > 0)
+                content << "q " << number(sheet.background.redF()).toStdString() << ' '
+                        << number(sheet.background.greenF()).toStdString() << ' '
+                        << number(sheet.background.blueF()).toStdString() << " rg " << number(-bleed).toStdString() << ' '
+                        << number(-bleed).toStdString() << ' ' << number(paper.width() + 2 * bleed).toStdString() << ' '
+                        << number(paper.height() + 2 * bleed).toStdString() << " re f Q\n";
             QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
             if (form.isInitialized() && sourceWidth > 0 && sourceHeight > 0) {
                 // Stretched over the printable area, proportions not kept.
@@ -166,10 +205,18 @@ QByteArray ComposePrintedPoster(const QByteArray &posterPage, const QPrinter &pr
                 xobjects.replaceKey("/Poster", form);
                 resources.replaceKey("/XObject", xobjects);
             }
+            if (sheet.marks)
+                content << cropMarks(sheet.paper, bleed);
             QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
             page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-            page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(
-                                             QPDFObjectHandle::Rectangle(0, 0, paper.width(), paper.height())));
+            page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                                             -slug, -slug, paper.width() + slug, paper.height() + slug)));
+            if (slug > 0) {
+                page.replaceKey("/TrimBox", QPDFObjectHandle::newFromRectangle(
+                                                QPDFObjectHandle::Rectangle(0, 0, paper.width(), paper.height())));
+                page.replaceKey("/BleedBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                                                 -bleed, -bleed, paper.width() + bleed, paper.height() + bleed)));
+            }
             page.replaceKey("/Resources", resources);
             page.replaceKey("/Contents", QPDFObjectHandle::newStream(&out, content.str()));
             QPDFPageDocumentHelper(out).addPage(QPDFPageObjectHelper(out.makeIndirectObject(page)), false);

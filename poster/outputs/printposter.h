@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
 #include <QDialog>
 #include <QPointer>
 
@@ -25,6 +28,19 @@ QString posterTitle(const QString &html);
 // the printable area of the printer's paper: a PDF ready for a file or a print queue. Blank
 // pages when there is no poster page.
 QByteArray ComposePrintedPoster(const QByteArray &posterPage, const QPrinter &printer, int copies);
+
+// A sheet for the poster page, in points: the paper, the area the page is stretched over (origin
+// at the paper's top left), and for print shops a bleed (the background colour runs that far past
+// the paper: TrimBox the paper, BleedBox paper and bleed) and crop marks outside it.
+struct PosterSheet
+{
+    QSizeF paper;
+    QRectF area;
+    double bleed = 0;
+    bool marks = false;
+    QColor background = Qt::white;
+};
+QByteArray ComposePosterSheets(const QByteArray &posterPage, const PosterSheet &sheet, int copies);
 
 // "Imprimir póster": the preview of the page and the one-page print.
 class TdlgImprimir final : public QDialog

@@ -9,9 +9,18 @@
 #include <QImage>
 #include <QFile>
 #include <QPdfDocument>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRectF>
 
 #include <gtest/gtest.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <cmath>
+#include <functional>
 
 using namespace nv;
 using namespace nv::poster;
@@ -162,4 +171,164 @@ TEST(PdfExport, TheCommandLineWritesThePdfOrSaysWhyAndWritesNothing)
     EXPECT_TRUE(usage.contains(QStringLiteral("--export-pdf")));
     EXPECT_EQ(run({QStringLiteral("--help")}, nullptr, &help), 0);
     EXPECT_TRUE(help.contains(QStringLiteral(u"--export-pdf PÓSTER.muf SALIDA.pdf"))) << qPrintable(help);
+}
+
+namespace {
+
+// Page boxes of a one-page PDF, in millimetres.
+struct Boxes
+{
+    QRectF media, trim, bleed;
+    int imageWidth = 0; // the first picture's own width, as embedded
+};
+
+Boxes boxesOf(const QString &pdfFile)
+{
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(pdfFile).constData());
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().at(0);
+    const auto mm = [](QPDFObjectHandle box) {
+        if (!box.isRectangle())
+            return QRectF();
+        const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
+        const double k = 25.4 / 72;
+        return QRectF(QPointF(r.llx * k, r.lly * k), QPointF(r.urx * k, r.ury * k));
+    };
+    Boxes b{mm(page.getObjectHandle().getKey("/MediaBox")), mm(page.getObjectHandle().getKey("/TrimBox")),
+            mm(page.getObjectHandle().getKey("/BleedBox")), 0};
+    // The poster's page is one form inside the sheet; its pictures are inside that.
+    std::function<void(QPDFObjectHandle)> look = [&](QPDFObjectHandle resources) {
+        if (!resources.isDictionary() || !resources.hasKey("/XObject"))
+            return;
+        for (auto &[name, object] : resources.getKey("/XObject").ditems()) {
+            QPDFObjectHandle dict = object.getDict();
+            if (dict.getKey("/Subtype").isNameAndEquals("/Image") && b.imageWidth == 0)
+                b.imageWidth = int(dict.getKey("/Width").getIntValue());
+            else if (dict.getKey("/Subtype").isNameAndEquals("/Form"))
+                look(dict.getKey("/Resources"));
+        }
+    };
+    look(page.getObjectHandle().getKey("/Resources"));
+    return b;
+}
+
+bool near(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.left() - b.left()) < 0.2 && std::abs(a.top() - b.top()) < 0.2 &&
+           std::abs(a.right() - b.right()) < 0.2 && std::abs(a.bottom() - b.bottom()) < 0.2;
+}
+
+} // namespace
+
+// Posters at the sizes congresses ask for: paper of any size with bleed and crop marks, and
+// pictures of exact pixels within a size limit, from the command line without a window.
+TEST(PosterExport, PaperSizesBleedMarksAndScreenPictures)
+{
+    TempTree tree;
+    const QString program = tree.path(QStringLiteral("Muralis"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NV_MURALIS_EXE), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto run = [&](const QStringList &args, QString *err = nullptr) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(30, 120, 60));
+    ASSERT_TRUE(photo.save(tree.path(QStringLiteral("foto.jpg")), "JPG"));
+    QStringList posters;
+    for (const bool landscape : {false, true}) {
+        const QString path = tree.path(landscape ? QStringLiteral("h.muf") : QStringLiteral("v.muf"));
+        TMuralisFile poster;
+        poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")), path);
+        poster.Settings.setFormato(landscape ? 1 : 0);
+        poster.HtmlEditor = QStringLiteral(u"<html><body style='background:#f0e0c0'><h1>Resultados del estudio</h1>"
+                                           u"<img src='%1' width='200'></body></html>")
+                                .arg(tree.path(QStringLiteral("foto.jpg")));
+        poster.Save();
+        posters << path;
+    }
+
+    const struct
+    {
+        const char *name;
+        int poster; // 0 portrait, 1 landscape
+        QStringList options;
+        QRectF trim, bleed;
+        bool marks;
+    } papers[] = {
+        {"A4 by default", 0, {}, QRectF(0, 0, 210, 297), QRectF(), false},
+        {"A0 with bleed and marks", 0, {QStringLiteral("--paper"), QStringLiteral("A0"), QStringLiteral("--bleed"),
+                                         QStringLiteral("3"), QStringLiteral("--marks")},
+         QRectF(0, 0, 841, 1189), QRectF(-3, -3, 847, 1195), true},
+        {"90 x 120 cm, landscape poster", 1, {QStringLiteral("--paper"), QStringLiteral("90x120cm")},
+         QRectF(0, 0, 1200, 900), QRectF(), false},
+        {"A2 with bleed", 1, {QStringLiteral("--paper"), QStringLiteral("a2"), QStringLiteral("--bleed"), QStringLiteral("5")},
+         QRectF(0, 0, 594, 420), QRectF(-5, -5, 604, 430), false},
+    };
+    for (const auto &c : papers) {
+        const QString out = tree.path(QStringLiteral("salida.pdf"));
+        QString err;
+        ASSERT_EQ(run(QStringList{QStringLiteral("--export-pdf"), posters.at(c.poster), out} + c.options, &err), 0)
+            << c.name << qPrintable(err);
+        const Boxes b = boxesOf(out);
+        const QRectF trim = b.trim.isNull() ? b.media : b.trim;
+        EXPECT_TRUE(near(trim, c.trim)) << c.name;
+        if (!c.bleed.isNull()) {
+            EXPECT_TRUE(near(b.bleed, c.bleed)) << c.name;
+        }
+        // Marks need room beyond the bleed.
+        EXPECT_EQ(b.media.width() > (c.bleed.isNull() ? trim : c.bleed).width() + 1, c.marks) << c.name;
+        EXPECT_EQ(b.imageWidth, 400) << c.name; // the picture at its own resolution
+        EXPECT_TRUE(readPdf(tree.read(QStringLiteral("salida.pdf"))).text.contains(QStringLiteral("Resultados del estudio")))
+            << c.name;
+    }
+
+    // Screen pictures: exactly the pixels asked for, the page centred on its background.
+    {
+        const QString out = tree.path(QStringLiteral("pantalla.png"));
+        ASSERT_EQ(run({QStringLiteral("--export-image"), posters.at(0), out, QStringLiteral("--pixels"),
+                       QStringLiteral("1920x1080")}), 0);
+        const QImage shot(out);
+        EXPECT_EQ(shot.size(), QSize(1920, 1080));
+        EXPECT_EQ(shot.pixelColor(10, 540), QColor(0xf0, 0xe0, 0xc0)); // beside the page: its background
+        const QString jpeg = tree.path(QStringLiteral("pantalla.jpg"));
+        ASSERT_EQ(run({QStringLiteral("--export-image"), posters.at(0), jpeg, QStringLiteral("--pixels"),
+                       QStringLiteral("1080x1920"), QStringLiteral("--max-bytes"), QStringLiteral("60000")}), 0);
+        EXPECT_EQ(QImage(jpeg).size(), QSize(1080, 1920));
+        EXPECT_LE(QFileInfo(jpeg).size(), 60000);
+    }
+
+    // Bad input: a reason in Spanish, exit 2 for the arguments, 1 for what cannot be made; no file.
+    const struct
+    {
+        const char *name;
+        QStringList args;
+        int code;
+        const char *reason;
+    } bad[] = {
+        {"unknown paper", {QStringLiteral("--export-pdf"), posters.at(0), QStringLiteral("x.pdf"), QStringLiteral("--paper"),
+                           QStringLiteral("B7")}, 2, "tamaño de papel no válido"},
+        {"no pixels", {QStringLiteral("--export-image"), posters.at(0), QStringLiteral("x.png")}, 2, "--pixels"},
+        {"pixels for a PDF", {QStringLiteral("--export-pdf"), posters.at(0), QStringLiteral("x.pdf"),
+                              QStringLiteral("--pixels"), QStringLiteral("10x10")}, 2, "opción no válida"},
+        {"not a picture name", {QStringLiteral("--export-image"), posters.at(0), QStringLiteral("x.gif"),
+                                QStringLiteral("--pixels"), QStringLiteral("100x100")}, 2, ".png, .jpg o .jpeg"},
+        {"a limit nothing fits", {QStringLiteral("--export-image"), posters.at(0), QStringLiteral("x.jpg"),
+                                  QStringLiteral("--pixels"), QStringLiteral("1080x1920"), QStringLiteral("--max-bytes"),
+                                  QStringLiteral("2000")}, 1, "no cabe en 2000 bytes"},
+        {"missing poster", {QStringLiteral("--export-image"), tree.path(QStringLiteral("nada.muf")), QStringLiteral("x.jpg"),
+                            QStringLiteral("--pixels"), QStringLiteral("100x100")}, 1, "No se encuentra el póster"},
+    };
+    for (const auto &b : bad) {
+        QStringList args = b.args;
+        args[2] = tree.path(args[2]);
+        QString err;
+        EXPECT_EQ(run(args, &err), b.code) << b.name;
+        EXPECT_TRUE(err.contains(QString::fromUtf8(b.reason))) << b.name << qPrintable(err);
+        EXPECT_FALSE(QFile::exists(args[2])) << b.name;
+    }
 }
