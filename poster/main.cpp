@@ -31,6 +31,7 @@ const char kUsage[] =
     "Uso: Muralis [PÓSTER.muf]\n"
     "     Muralis --export-pdf PÓSTER.muf SALIDA.pdf [--paper A4|A3|A2|A1|A0|AxLcm|AxLmm] [--bleed MM] [--marks]\n"
     "     Muralis --export-image PÓSTER.muf SALIDA.png|SALIDA.jpg --pixels AxL [--max-bytes N]\n"
+    "     Muralis --check PÓSTER.muf [--paper PAPEL|--pixels AxL]\n"
     "\n"
     "  PÓSTER.muf                         abre el póster en el editor\n"
     "  --export-pdf PÓSTER.muf SALIDA.pdf  escribe el póster en un PDF de una página, sin abrir\n"
@@ -43,13 +44,19 @@ const char kUsage[] =
     "    --pixels AxL                     de exactamente A x L píxeles (el póster centrado)\n"
     "    --max-bytes N                    una JPEG de calidad menor, nunca más pequeña, hasta que\n"
     "                                     ocupe como mucho N bytes\n"
+    "  --check PÓSTER.muf                 comprueba el póster antes de imprimirlo o mostrarlo en\n"
+    "                                     pantalla: imágenes que faltan o con poca resolución,\n"
+    "                                     contenido que pasa de la página, texto de menos de 24 pt\n"
+    "                                     en papeles de A2 o mayores; sale con 0 si todo está bien,\n"
+    "                                     4 si hay avisos (uno por línea), 1 si no puede leerlo\n"
     "  --help                             muestra esta ayuda\n";
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const bool exportPdf = argc > 1 && (qstrcmp(argv[1], "--export-pdf") == 0 || qstrcmp(argv[1], "--export-image") == 0);
+    const bool exportPdf = argc > 1 && (qstrcmp(argv[1], "--export-pdf") == 0 || qstrcmp(argv[1], "--export-image") == 0 ||
+                                        qstrcmp(argv[1], "--check") == 0);
     if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
@@ -117,7 +124,8 @@ int main(int argc, char *argv[])
     }
     if (exportPdf) {
         QTextStream errors(stderr);
-        const int result = nv::poster::RunExport(*exportRequest, errors);
+        QTextStream report(stdout);
+        const int result = nv::poster::RunExport(*exportRequest, errors, &report);
         nv::poster::setAppPath(QString());
         return result;
     }

@@ -5,6 +5,7 @@
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/pdfexport.h"
+#include "poster/outputs/postercheck.h"
 #include "poster/outputs/printposter.h"
 
 #include <QBuffer>
@@ -138,6 +139,8 @@ ParsedExport parseExportArguments(const QStringList &arguments)
         r.kind = ExportRequest::Kind::Pdf;
     else if (command == u"--export-image")
         r.kind = ExportRequest::Kind::Image;
+    else if (command == u"--check")
+        r.kind = ExportRequest::Kind::Check;
     else
         return fail(QStringLiteral(u"orden desconocida: %1").arg(command));
     QStringList operands;
@@ -153,13 +156,15 @@ ParsedExport parseExportArguments(const QStringList &arguments)
             return fail(QStringLiteral(u"falta el valor de %1").arg(a));
         const QString value = takesValue ? arguments.at(++i) : QString();
         const bool pdf = r.kind == ExportRequest::Kind::Pdf;
-        if (a == u"--paper" && pdf) {
+        const bool check = r.kind == ExportRequest::Kind::Check;
+        if (a == u"--paper" && (pdf || (check && !pixels))) {
             const std::optional<QSizeF> paper = paperSizeMm(value);
             if (!paper)
                 return fail(QStringLiteral(u"tamaño de papel no válido: «%1» (A4, A3, A2, A1, A0 o un tamaño como "
                                            u"90x120cm o 841x1189mm)")
                                 .arg(value));
             r.paperMm = *paper;
+            r.paperGiven = true;
         } else if (a == u"--bleed" && pdf) {
             bool ok = false;
             const double mm = QString(value).replace(u',', u'.').toDouble(&ok);
@@ -168,13 +173,13 @@ ParsedExport parseExportArguments(const QStringList &arguments)
             r.bleedMm = mm;
         } else if (a == u"--marks" && pdf) {
             r.marks = true;
-        } else if (a == u"--pixels" && !pdf) {
+        } else if (a == u"--pixels" && !pdf && !(check && r.paperGiven)) {
             const std::optional<QSize> size = parsePixels(value);
             if (!size)
                 return fail(QStringLiteral(u"tamaño en píxeles no válido: «%1» (como 1080x1920)").arg(value));
             r.pixels = *size;
             pixels = true;
-        } else if (a == u"--max-bytes" && !pdf) {
+        } else if (a == u"--max-bytes" && r.kind == ExportRequest::Kind::Image) {
             bool ok = false;
             r.maxBytes = value.toLongLong(&ok);
             if (!ok || r.maxBytes <= 0)
@@ -182,6 +187,13 @@ ParsedExport parseExportArguments(const QStringList &arguments)
         } else {
             return fail(QStringLiteral(u"opción no válida con %1: %2").arg(command, a));
         }
+    }
+    if (r.kind == ExportRequest::Kind::Check) {
+        if (operands.size() != 1)
+            return fail(QStringLiteral(u"indique el póster que comprobar"));
+        r.poster = operands.at(0);
+        result.request = r;
+        return result;
     }
     if (operands.size() != 2)
         return fail(QStringLiteral(u"indique el póster y el archivo de salida"));
@@ -262,9 +274,10 @@ QByteArray encodePosterPicture(const QImage &picture, const QString &fileName, q
                     .arg(jpeg.size()));
 }
 
-int RunExport(const ExportRequest &request, QTextStream &errors)
+int RunExport(const ExportRequest &request, QTextStream &errors, QTextStream *report)
 {
     const bool pdf = request.kind == ExportRequest::Kind::Pdf;
+    const bool check = request.kind == ExportRequest::Kind::Check;
     try {
         if (!QFileInfo(request.poster).isFile())
             throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(displayPath(request.poster)));
@@ -281,14 +294,29 @@ int RunExport(const ExportRequest &request, QTextStream &errors)
         file.ExtractFiles(QStringLiteral("*.png"), pictures.path());
         const QString html = ShownFromFolder(file.HtmlEditor, AppPath() + QStringLiteral("Usuario"), pictures.path());
         const bool landscape = !file.Settings.isVertical();
+        if (check) {
+            CheckTarget target;
+            target.paperMm = request.paperMm;
+            target.pixels = request.pixels;
+            const QStringList findings = CheckPoster(html, landscape, target);
+            if (report)
+                for (const QString &line : findings)
+                    *report << line << Qt::endl;
+            return findings.isEmpty() ? 0 : 4;
+        }
         writeWhole(request.out, pdf ? PosterPdfOnPaper(html, landscape, request.paperMm, request.bleedMm, request.marks)
                                     : encodePosterPicture(PosterPicture(html, landscape, request.pixels), request.out,
                                                           request.maxBytes));
         return 0;
     } catch (const Error &e) {
-        errors << QStringLiteral(u"Muralis: no se ha exportado %1 a %2: %3")
-                      .arg(displayPath(request.poster), pdf ? QStringLiteral("PDF") : QStringLiteral("imagen"), e.message())
-               << Qt::endl;
+        if (check)
+            errors << QStringLiteral(u"Muralis: no se ha comprobado %1: %2").arg(displayPath(request.poster), e.message())
+                   << Qt::endl;
+        else
+            errors << QStringLiteral(u"Muralis: no se ha exportado %1 a %2: %3")
+                          .arg(displayPath(request.poster), pdf ? QStringLiteral("PDF") : QStringLiteral("imagen"),
+                               e.message())
+                   << Qt::endl;
         return 1;
     }
 }

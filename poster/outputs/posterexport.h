@@ -16,12 +16,14 @@ namespace nv::poster {
 // What a command line without a window asks for:
 //   --export-pdf POSTER OUT.pdf [--paper A4|A3|A2|A1|A0|WxHcm|WxHmm] [--bleed MM] [--marks]
 //   --export-image POSTER OUT.png|OUT.jpg --pixels WxH [--max-bytes N]
+//   --check POSTER [--paper ...|--pixels WxH]
 struct ExportRequest
 {
-    enum class Kind { Pdf, Image } kind = Kind::Pdf;
+    enum class Kind { Pdf, Image, Check } kind = Kind::Pdf;
     QString poster;
     QString out;
     QSizeF paperMm{210, 297}; // portrait; turned to the poster's orientation
+    bool paperGiven = false;
     double bleedMm = 0;
     bool marks = false;
     QSize pixels;
@@ -55,7 +57,8 @@ QImage PosterPicture(const QString &html, bool landscape, QSize pixels);
 QByteArray encodePosterPicture(const QImage &picture, const QString &fileName, qint64 maxBytes);
 
 // Runs the request: writes the output and answers 0, or 1 with the reason in Spanish on `errors`
-// and nothing written. The poster file is only read.
-int RunExport(const ExportRequest &request, QTextStream &errors);
+// and nothing written. A check writes its findings on `report`, one a line, and answers 0 without
+// any, 4 with some. The poster file is only read.
+int RunExport(const ExportRequest &request, QTextStream &errors, QTextStream *report = nullptr);
 
 } // namespace nv::poster

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QEventLoop>
+#include <QWebEngineScript>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPdfDocument>
@@ -67,32 +68,78 @@ QString posterTitle(const QString &html)
     return QStringLiteral(u"Póster");
 }
 
+namespace {
+
+// The poster's document loaded in a page of its own: the document's scripts never run, nothing
+// leaves the machine, and local paths resolve below "/" through the content scheme (pictures only,
+// besides the installation's style sheets). Waits, with the event loop running.
+class LoadedPosterPage
+{
+public:
+    explicit LoadedPosterPage(const QString &html)
+        : m_scheme(html::ContentProfile::shared().scheme()), m_root(QStringLiteral("print%1").arg(++g_renders)),
+          m_page(html::ContentProfile::shared().profile())
+    {
+        m_scheme.setPictureRoot(m_root, QStringLiteral("/"), IsInstallationFile);
+        QByteArray bytes;
+        for (const QChar c : html)
+            bytes += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : "&#" + QByteArray::number(c.unicode()) + ';';
+        m_scheme.setMemoryFile(m_root, kName, bytes);
+        m_page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        QEventLoop loop;
+        bool loaded = false;
+        QObject::connect(&m_page, &QWebEnginePage::loadFinished, &loop, [&](bool success) {
+            loaded = true;
+            m_ok = success;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        m_page.load(html::contentUrl(m_root, kName));
+        if (!loaded)
+            loop.exec();
+    }
+    ~LoadedPosterPage() { m_scheme.removeMemoryFile(m_root, kName); }
+    LoadedPosterPage(const LoadedPosterPage &) = delete;
+    LoadedPosterPage &operator=(const LoadedPosterPage &) = delete;
+
+    bool ok() const { return m_ok; }
+    html::ContentPage &page() { return m_page; }
+
+private:
+    static inline const QString kName = QStringLiteral("__nvposter/pagina.htm");
+    html::ContentSchemeHandler &m_scheme;
+    QString m_root;
+    html::ContentPage m_page;
+    bool m_ok = false;
+};
+
+} // namespace
+
+QVariant InspectPosterPage(const QString &html, const QString &script)
+{
+    LoadedPosterPage loaded(html);
+    if (!loaded.ok())
+        return QVariant();
+    QVariant result;
+    bool done = false;
+    QEventLoop wait;
+    // The program's own world: it runs while the document's scripts stay off.
+    loaded.page().runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
+        result = value;
+        done = true;
+        wait.quit();
+    });
+    QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+    if (!done)
+        wait.exec();
+    return result;
+}
+
 QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight)
 {
-    // A page of its own: the document's scripts never run, nothing leaves the machine, and local
-    // paths resolve below "/" through the content scheme.
-    html::ContentSchemeHandler &scheme = html::ContentProfile::shared().scheme();
-    const QString root = QStringLiteral("print%1").arg(++g_renders);
-    scheme.setPictureRoot(root, QStringLiteral("/"), IsInstallationFile);
-    const QString name = QStringLiteral("__nvposter/pagina.htm");
-    QByteArray bytes;
-    for (const QChar c : html)
-        bytes += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : "&#" + QByteArray::number(c.unicode()) + ';';
-    scheme.setMemoryFile(root, name, bytes);
-
-    html::ContentPage page(html::ContentProfile::shared().profile());
-    page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    QEventLoop loop;
-    bool loaded = false, ok = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool success) {
-        loaded = true;
-        ok = success;
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    page.load(html::contentUrl(root, name));
-    if (!loaded)
-        loop.exec();
+    LoadedPosterPage loaded(html);
+    html::ContentPage &page = loaded.page();
+    const bool ok = loaded.ok();
     QByteArray pdf;
     if (ok) {
         // Logical pixels at 96 per inch: the layout width is the page width.
@@ -111,7 +158,6 @@ QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight)
         if (!printed)
             wait.exec();
     }
-    scheme.removeMemoryFile(root, name);
     // Only the top page of the layout is the poster.
     try {
         if (!pdf.isEmpty() && html::pdfPageCount(pdf) > 1) {

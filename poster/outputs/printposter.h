@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QRectF>
 #include <QSizeF>
+#include <QVariant>
 #include <QDialog>
 #include <QPointer>
 
@@ -21,6 +22,9 @@ namespace nv::poster {
 // style sheets the HTML names by local paths are read from disk; missing ones are left out.
 // Empty when the engine cannot render the document. Waits, with the event loop running.
 QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight);
+// Runs `script` (in the program's own script world) on the poster's document laid out as the page
+// is, and answers its result; null when the document cannot be loaded.
+QVariant InspectPosterPage(const QString &html, const QString &script);
 // What the poster is called, from its HTML: its title, else its first heading, else "Póster".
 QString posterTitle(const QString &html);
 

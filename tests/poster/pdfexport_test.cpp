@@ -332,3 +332,61 @@ TEST(PosterExport, PaperSizesBleedMarksAndScreenPictures)
         EXPECT_FALSE(QFile::exists(args[2])) << b.name;
     }
 }
+
+// The check before printing: each finding a Spanish line naming the picture or the text, exit 4
+// with findings, 0 without.
+TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
+{
+    TempTree tree;
+    const QString program = tree.path(QStringLiteral("Muralis"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NV_MURALIS_EXE), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(30, 120, 60));
+    ASSERT_TRUE(photo.save(tree.path(QStringLiteral("foto.jpg")), "JPG"));
+    const auto posterWith = [&](const QString &name, const QString &body) {
+        TMuralisFile poster;
+        poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")), tree.path(name));
+        poster.HtmlEditor = QStringLiteral("<html><body style='margin:0'>%1</body></html>").arg(body);
+        poster.Save();
+        return tree.path(name);
+    };
+    const QString fine = posterWith(QStringLiteral("bien.muf"), QStringLiteral("<h1 style='font-size:20px'>Resultados</h1>"
+                                                                                "<img src='%1' width='200'>")
+                                                                     .arg(tree.path(QStringLiteral("foto.jpg"))));
+    const QString poor = posterWith(
+        QStringLiteral("mal.muf"),
+        QStringLiteral("<p style='font-size:6px'>Letra diminuta</p><img src='%1' width='200'><img src='%2'>"
+                       "<div style='height:1300px'>Largo</div>")
+            .arg(tree.path(QStringLiteral("foto.jpg")), tree.path(QStringLiteral("borrada.png"))));
+    const auto check = [&](const QString &poster, const QStringList &options, QStringList *lines) {
+        QProcess p;
+        p.start(program, QStringList{QStringLiteral("--check"), poster} + options);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        *lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return p.exitCode();
+    };
+    QStringList lines;
+    EXPECT_EQ(check(fine, {}, &lines), 0) << qPrintable(lines.join(u'\n'));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(check(fine, {QStringLiteral("--pixels"), QStringLiteral("1080x1920")}, &lines), 0) << qPrintable(lines.join(u'\n'));
+
+    // On A0 the same photograph is coarse; the other poster has more wrong with it.
+    EXPECT_EQ(check(fine, {QStringLiteral("--paper"), QStringLiteral("A0")}, &lines), 4);
+    EXPECT_EQ(lines, QStringList(QStringLiteral(u"La imagen «foto.jpg» queda a 48 ppp en 841 x 1189 mm (menos de 150: se "
+                                                u"verá borrosa impresa)")));
+    EXPECT_EQ(check(poor, {QStringLiteral("--paper"), QStringLiteral("A0")}, &lines), 4);
+    const QString all = lines.join(u'\n');
+    for (const char *expected : {"Falta la imagen «borrada.png»", "«foto.jpg» queda a 48 ppp", "El contenido pasa",
+                                 "El texto «Letra diminuta» mide"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(all);
+    // Small text matters on large paper only; a screen shows the photograph at fewer pixels than it has.
+    EXPECT_EQ(check(poor, {QStringLiteral("--pixels"), QStringLiteral("540x960")}, &lines), 4);
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Letra diminuta")));
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("foto.jpg")));
+    QProcess missing;
+    missing.start(program, {QStringLiteral("--check"), tree.path(QStringLiteral("nada.muf"))});
+    ASSERT_TRUE(missing.waitForFinished(60000));
+    EXPECT_EQ(missing.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(missing.readAllStandardError()).contains(QStringLiteral(u"No se encuentra el póster")));
+}
