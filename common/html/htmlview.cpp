@@ -417,9 +417,14 @@ void THtmlView::startPrint(std::shared_ptr<PrintSink> sink, const PrintOptions &
                                              " s.textContent = '* { color: #000 !important; }';"
                                              " (document.head || document.documentElement).appendChild(s); })()"),
                               QWebEngineScript::ApplicationWorld,
-                              [self, sink, options, done](const QVariant &) {
-                                  if (self)
-                                      self->startPrint(sink, options, done, true);
+                              [self, printing, sink, options, done](const QVariant &) {
+                                  if (!self || self->m_closing) {
+                                      // Set aside by the closing view for the print: it goes now.
+                                      if (printing)
+                                          printing->deleteLater();
+                                      return;
+                                  }
+                                  self->startPrint(sink, options, done, true);
                               });
         return;
     }

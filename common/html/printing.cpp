@@ -40,15 +40,6 @@ QStringList dialogCupsOptions(const QPrinter &printer)
                                                                        : QStringList();
 }
 
-QString dialogCupsOption(const QPrinter &printer, const QString &name)
-{
-    const QStringList options = dialogCupsOptions(printer);
-    for (qsizetype i = 0; i + 1 < options.size(); i += 2)
-        if (options.at(i) == name)
-            return options.at(i + 1);
-    return QString();
-}
-
 std::pair<QByteArray, QByteArray> option(const QByteArray &name, const QByteArray &value)
 {
     return {name, value};
@@ -74,8 +65,9 @@ QString refusalText()
     case IPP_STATUS_ERROR_NOT_FOUND:
         return QStringLiteral(u"la impresora no existe en el servicio de impresión");
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_DEVICE:
         return QStringLiteral(u"el servicio de impresión no responde; compruebe que está en marcha");
+    case IPP_STATUS_ERROR_DEVICE:
+        return QStringLiteral(u"la impresora tiene un problema; compruébela");
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
@@ -163,9 +155,8 @@ PrintJob printJobFor(const QPrinter &printer)
     job.title = printer.docName();
     const QPageLayout layout = printer.pageLayout();
     job.options.append(option("media", layout.pageSize().key().toLatin1()));
-    // As an IPP value: an empty "landscape" reaches the job as false.
-    if (layout.orientation() == QPageLayout::Landscape)
-        job.options.append(option("orientation-requested", "4"));
+    // The orientation is the PDF's page itself (wider than high): asked for again, the queue's
+    // filter would turn the page a second time.
     switch (printer.duplex()) {
     case QPrinter::DuplexNone:
         job.options.append(option("sides", "one-sided"));
@@ -182,9 +173,10 @@ PrintJob printJobFor(const QPrinter &printer)
         break;
     }
     const QStringList dialog = dialogCupsOptions(printer);
-    static const QStringList ours{QStringLiteral("page-ranges"), QStringLiteral("page-set"), QStringLiteral("outputorder"),
-                                  QStringLiteral("copies"), QStringLiteral("Collate"), QStringLiteral("media"),
-                                  QStringLiteral("landscape"), QStringLiteral("sides"),
+    // The page list is chosen before (the queue would choose again among the pages sent); the page
+    // set and the order stay the queue's, which applies them to sheets and sides as it lays them out.
+    static const QStringList ours{QStringLiteral("page-ranges"), QStringLiteral("copies"), QStringLiteral("Collate"),
+                                  QStringLiteral("media"), QStringLiteral("landscape"), QStringLiteral("sides"),
                                   QStringLiteral("orientation-requested")};
     for (qsizetype i = 0; i + 1 < dialog.size(); i += 2)
         if (!ours.contains(dialog.at(i)))
@@ -213,17 +205,13 @@ void submitPdf(const PrintJob &job, const QString &pdfFile)
 QList<int> printedPages(const QPrinter &printer, int count, int from, int to)
 {
     const QPageRanges ranges = printer.pageRanges();
-    const QString set = dialogCupsOption(printer, QStringLiteral("page-set"));
     QList<int> pages;
-    for (int n = std::max(1, from); n <= std::min(count, to); ++n) {
-        if (!ranges.isEmpty() && !ranges.contains(n))
-            continue;
-        if ((set == u"odd" && n % 2 == 0) || (set == u"even" && n % 2 == 1))
-            continue;
-        pages.append(n);
-    }
-    if (printer.pageOrder() == QPrinter::LastPageFirst ||
-        dialogCupsOption(printer, QStringLiteral("outputorder")) == u"reverse")
+    for (int n = std::max(1, from); n <= std::min(count, to); ++n)
+        if (ranges.isEmpty() || ranges.contains(n))
+            pages.append(n);
+    // A queue lays out the page set and the order itself (printJobFor passes them on); a file has
+    // no queue, so its order is kept here (the page set is the queue's only).
+    if (printer.outputFormat() != QPrinter::NativeFormat && printer.pageOrder() == QPrinter::LastPageFirst)
         std::reverse(pages.begin(), pages.end());
     return pages;
 }

@@ -18,9 +18,9 @@ class QPrinter;
 namespace nv::html {
 
 // What a job carries to the print system, read off a printer as its dialog left it: the queue,
-// the title (the printer's document name) and the choices as CUPS options (media, orientation,
-// sides, pages per sheet, billing, and whatever else the dialog set). Pages, their set and order
-// are chosen before (printedPages) and copies are jobs of their own, so none of those is among them.
+// the title (the printer's document name) and the choices as CUPS options (media, sides, pages per
+// sheet, page set, order, billing, and whatever else the dialog set). The page list is chosen
+// before (printedPages), the orientation is the PDF page's own, and copies are jobs of their own.
 struct PrintJob
 {
     QString queue;
@@ -33,9 +33,9 @@ PrintJob printJobFor(const QPrinter &printer);
 // the system refuses it or does not answer.
 void submitPdf(const PrintJob &job, const QString &pdfFile);
 
-// The pages to print of a document of `count` pages, in order: from..to (1-based), within the
-// dialog's page list ("1,3,5-7") when it has one, of its page set (odd or even pages), last
-// first when the dialog asks for reverse order.
+// The pages to send of a document of `count` pages: from..to (1-based), within the dialog's page
+// list ("1,3,5-7") when it has one; to a file, last first when the dialog asks for reverse order
+// (a queue is given the order, and the page set, to apply as it lays the sheets out).
 QList<int> printedPages(const QPrinter &printer, int count, int from, int to);
 
 // Painting onto a printer as its dialog left it, so that a painted job reaches the print system

@@ -60,7 +60,7 @@ TdlgServidorCorreo::TdlgServidorCorreo(const QString &host, const MailSettings &
     cmbSeguridad->setCurrentIndex(int(settings.security));
     cmbPuerto->setCurrentText(QString::number(settings.port));
     edtUsuario->setText(settings.user);
-    chkGuardar->setChecked(true);
+    chkGuardar->setChecked(settings.keepPassword);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Servidor:"), edtServidor);
@@ -114,17 +114,12 @@ QString TdlgServidorCorreo::host() const
 
 MailSettings TdlgServidorCorreo::settings() const
 {
-    return {port(), MailSecurity(cmbSeguridad->currentIndex()), edtUsuario->text().trimmed()};
+    return {port(), MailSecurity(cmbSeguridad->currentIndex()), edtUsuario->text().trimmed(), chkGuardar->isChecked()};
 }
 
 QString TdlgServidorCorreo::password() const
 {
     return edtContrasena->text();
-}
-
-bool TdlgServidorCorreo::keepPassword() const
-{
-    return chkGuardar->isChecked();
 }
 
 void TdlgServidorCorreo::accept()

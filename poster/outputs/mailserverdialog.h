@@ -21,6 +21,7 @@ struct MailSettings
     int port = 25;
     MailSecurity security = MailSecurity::None;
     QString user;
+    bool keepPassword = true; // in the desktop's keyring, once a server has taken it
 };
 
 // The server a send uses: the name as typed (a port it names wins), with the settings' port,
@@ -50,8 +51,6 @@ public:
     QString host() const;
     MailSettings settings() const;
     QString password() const;
-    // Whether the user wants the password kept in the keyring.
-    bool keepPassword() const;
 
     // A message box. Tests replace it.
     std::function<void(const QString &text)> messageBox;

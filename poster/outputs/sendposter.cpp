@@ -1,5 +1,7 @@
 #include "poster/outputs/sendposter.h"
 
+#include "poster/outputs/posterexport.h"
+
 #include "common/platform/error.h"
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
@@ -138,6 +140,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
       edtDestino(field(this, QStringLiteral("edtDestino"))), grpNombre(new QGroupBox(this)),
       edtNombre(field(this, QStringLiteral("edtNombre"))), edtemail(field(this, QStringLiteral("edtemail"))),
       btnCompilar(new QPushButton(QStringLiteral(u"Compilar archivos del póster"), this)),
+      cmbPapelPdf(new QComboBox(this)),
       btnEnviar(new QPushButton(QStringLiteral(u"Enviar póster a través de Internet"), this)),
       lblHost(new QLabel(this)), edtHost(field(this, QStringLiteral("edtHost"))),
       btnServidor(new QPushButton(QStringLiteral("Servidor de correo..."), this)),
@@ -224,7 +227,21 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     envioLayout->addWidget(paragraph(QStringLiteral(
         u"Ahora Muralis está preparado para compilar todos los textos, gráficos, tablas e imágenes del póster que ha "
         u"diseñado. Pulse el siguiente botón:")));
-    envioLayout->addWidget(btnCompilar, 0, Qt::AlignLeft);
+    // The package also carries the poster as a PDF of the paper it will be printed on, for a print
+    // shop that prints from a PDF.
+    cmbPapelPdf->setObjectName(QStringLiteral("cmbPapelPdf"));
+    cmbPapelPdf->addItems({QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
+                           QStringLiteral("A4"), QStringLiteral("90x120cm")});
+    cmbPapelPdf->setAccessibleName(QStringLiteral("PDF para la imprenta"));
+    auto *lblPapelPdf = new QLabel(QStringLiteral("PDF para la imprenta:"));
+    lblPapelPdf->setObjectName(QStringLiteral("lblPapelPdf"));
+    lblPapelPdf->setBuddy(cmbPapelPdf);
+    auto *compileRow = new QHBoxLayout;
+    compileRow->addWidget(btnCompilar);
+    compileRow->addStretch();
+    compileRow->addWidget(lblPapelPdf);
+    compileRow->addWidget(cmbPapelPdf);
+    envioLayout->addLayout(compileRow);
     lblFaltan->setObjectName(QStringLiteral("lblFaltan"));
     lblFaltan->setWordWrap(true);
     lblFaltan->setTextFormat(Qt::PlainText);
@@ -341,6 +358,7 @@ void TdlgEnvioPoster::FormCreate()
         const int security = settings.readInteger(kSettingsSection, QStringLiteral("SEGURIDAD"), 0);
         mailSettings.security = MailSecurity(security >= 0 && security <= 2 ? security : 0);
         mailSettings.user = settings.readString(kSettingsSection, QStringLiteral("USUARIO"), QString());
+        mailSettings.keepPassword = settings.readBool(kSettingsSection, QStringLiteral("GUARDARCLAVE"), true);
     } catch (const Error &) {
         // The dialog still opens, with empty fields.
     }
@@ -441,7 +459,8 @@ void TdlgEnvioPoster::btnCompilarClick()
         const QString background = editor->GetBodyBackground();
         if (!background.isEmpty())
             references.append(background);
-        const PackagePlan plan = planPackage(editor->GetDocumentHtml(), references, poster.Settings.CssPath(),
+        const QString documentHtml = editor->GetDocumentHtml();
+        const PackagePlan plan = planPackage(documentHtml, references, poster.Settings.CssPath(),
                                              AppPath() + QStringLiteral("DAT\\INSTRUCCIONES.TXT"));
         // A print shop cannot print a picture it never got: the user decides, knowing which
         // (with the ordinary pointer while asked).
@@ -467,7 +486,23 @@ void TdlgEnvioPoster::btnCompilarClick()
             if (!goOn)
                 return;
         }
-        poster.AddAll(plan.files, {{QStringLiteral("poster.htm"), plan.html}});
+        // The poster on its paper, beside the page (a print shop that reads only the page is
+        // unaffected). Made from the document as shown, with its pictures where they are.
+        QStringList files = plan.files;
+        const QString pdfFile = paths::resolve(AppPath() + QStringLiteral("TEMP\\poster.pdf"));
+        try {
+            const std::optional<QSizeF> paper = paperSizeMm(cmbPapelPdf->currentText());
+            QSaveFile out(pdfFile);
+            const QByteArray pdf = PosterPdfOnPaper(documentHtml, !poster.Settings.isVertical(), *paper, 0, false);
+            if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
+                throw Error(QStringLiteral(u"no se puede escribir %1").arg(displayPath(pdfFile)));
+            files << pdfFile;
+        } catch (const Error &e) {
+            messageBox(QStringLiteral(u"El paquete se compilará sin el PDF del póster: %1").arg(e.message()),
+                       QStringLiteral("Error"));
+        }
+        poster.AddAll(files, {{QStringLiteral("poster.htm"), plan.html}});
+        QFile::remove(pdfFile);
         poster.Close();
         m_missing = plan.missing;
         for (const RefusedFile &r : plan.refused)
@@ -579,17 +614,22 @@ void TdlgEnvioPoster::btnEnviarClick()
     progress.stop();
     if (!server->user.isEmpty()) {
         const QString key = MailPassword::key(server->user, server->host, server->port);
+        MailPassword::Status kept = MailPassword::Status::Ok;
         if (send->loginRefused()) {
             // Neither the password of this session nor the keyring's is tried again: the user is
-            // asked, and a refused password is not kept to fail at every later start.
+            // asked, and a kept password refused is dropped, not to fail at every later start.
             m_password.clear();
             m_askPassword = true;
-            MailPassword::remove(key);
-        } else if (ok && m_keepPassword && !m_passwordFromKeyring) {
+            if (m_passwordFromKeyring)
+                kept = MailPassword::remove(key);
+        } else if (ok && mailSettings.keepPassword && !m_passwordFromKeyring) {
             // Kept once the server has taken it; typed at the prompt, it replaces the kept one.
-            MailPassword::write(key, server->password);
+            kept = MailPassword::write(key, server->password);
             m_askPassword = false;
         }
+        // Without a keyring the prompt says so at each send; a keyring that fails is said here.
+        if (kept == MailPassword::Status::Failed)
+            messageBox(MailPassword::explain(kept), QStringLiteral("Error"));
     }
     delete send;
 
@@ -635,7 +675,6 @@ void TdlgEnvioPoster::btnServidorClick()
     edtHost->setText(dialog.host());
     mailSettings = dialog.settings();
     m_password = dialog.password();
-    m_keepPassword = dialog.keepPassword();
     const std::optional<MailServer> server = mailServerFor(serverText(), mailSettings);
     m_passwordKey = server ? MailPassword::key(server->user, server->host, server->port) : QString();
     m_askPassword = false;
@@ -680,6 +719,7 @@ void TdlgEnvioPoster::btnFinalizarClick()
     settings.writeInteger(kSettingsSection, QStringLiteral("PUERTO"), mailSettings.port);
     settings.writeInteger(kSettingsSection, QStringLiteral("SEGURIDAD"), int(mailSettings.security));
     settings.writeString(kSettingsSection, QStringLiteral("USUARIO"), mailSettings.user);
+    settings.writeInteger(kSettingsSection, QStringLiteral("GUARDARCLAVE"), mailSettings.keepPassword ? 1 : 0);
     accept();
 }
 

@@ -41,6 +41,7 @@ public:
     QLineEdit *edtNombre;
     QLineEdit *edtemail;
     QPushButton *btnCompilar;
+    QComboBox *cmbPapelPdf; // the paper of the PDF compiled beside the package's page
     QPushButton *btnEnviar;
     QLabel *lblHost;
     QLineEdit *edtHost;
@@ -108,7 +109,6 @@ private:
     QString m_password; // typed in the server dialog, for this dialog's life
     QString m_passwordKey; // the login and server it was typed for
     bool m_askPassword = false; // the server refused the login: ask, whatever is kept
-    bool m_keepPassword = true; // "Guardar la contraseña..." as last chosen
     bool m_passwordFromKeyring = false; // the last password given came from the keyring
     bool m_waitingForPassword = false;
     QStringList m_missing; // pictures the compiled package lacks

@@ -180,6 +180,9 @@ QByteArray quotedPrintable(const QByteArray &text)
             if (!out.isEmpty() && (out.back() == ' ' || out.back() == '\t')) {
                 const char blank = out.back();
                 out.chop(1);
+                --column;
+                if (column + 3 > 75)
+                    out += "=\r\n";
                 out += '=';
                 out += hex[blank >> 4];
                 out += hex[blank & 15];

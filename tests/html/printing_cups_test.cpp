@@ -123,7 +123,8 @@ TEST(PrintingOnCups, TheDialogsChoicesAndTheTitleReachTheJob)
     EXPECT_EQ(job.value(QStringLiteral("job-name")), QStringLiteral(u"Huesos del pie"));
     EXPECT_TRUE(job.value(QStringLiteral("media")).contains(QStringLiteral("letter"), Qt::CaseInsensitive))
         << qPrintable(job.value(QStringLiteral("media")));
-    EXPECT_EQ(job.value(QStringLiteral("orientation-requested")), QStringLiteral("landscape"));
+    // The orientation is the pages' own: a queue told again would turn them a second time.
+    EXPECT_FALSE(job.contains(QStringLiteral("orientation-requested")));
     EXPECT_EQ(job.value(QStringLiteral("sides")), printer->duplex() == QPrinter::DuplexNone ? QStringLiteral("one-sided")
                                                                                            : QStringLiteral("two-sided-long-edge"));
     EXPECT_EQ(job.value(QStringLiteral("number-up")), QStringLiteral("2"));
@@ -132,12 +133,24 @@ TEST(PrintingOnCups, TheDialogsChoicesAndTheTitleReachTheJob)
     EXPECT_FALSE(job.contains(QStringLiteral("page-ranges")));
     const QStringList texts = pageTexts(cups.document(job.value(QStringLiteral("job-id")).toInt()));
     ASSERT_EQ(texts.size(), 2);
+    {
+        QByteArray spooled = cups.document(job.value(QStringLiteral("job-id")).toInt());
+        QBuffer buffer(&spooled);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument doc;
+        doc.load(&buffer);
+        const QSizeF page = doc.pagePointSize(0);
+        EXPECT_GT(page.width(), page.height()); // landscape Letter: 11 x 8.5 in
+        EXPECT_NEAR(page.width(), 792, 1);
+    }
     EXPECT_TRUE(texts.at(0).contains(QStringLiteral("Contenido 1")) && texts.at(0).contains(QStringLiteral("Folio 1")));
     EXPECT_TRUE(texts.at(1).contains(QStringLiteral("Contenido 3")) && texts.at(1).contains(QStringLiteral("Folio 3")))
         << qPrintable(texts.at(1));
 }
 
-TEST(PrintingOnCups, PageListsSetsAndOrderChooseThePages)
+// The page list chooses the pages sent; the page set and the order go to the queue, which lays
+// them out on sheets and sides (a file has no queue: its order is kept by the pages themselves).
+TEST(PrintingOnCups, PageListsChooseThePagesAndTheQueueGetsSetAndOrder)
 {
     PrivateCups cups;
     ASSERT_TRUE(cups.failure().isEmpty()) << qPrintable(cups.failure());
@@ -152,9 +165,8 @@ TEST(PrintingOnCups, PageListsSetsAndOrderChooseThePages)
         {"all", {}, {}, 1, 9999, {1, 2, 3, 4, 5, 6}},
         {"from..to", {}, {}, 2, 4, {2, 3, 4}},
         {"a list", ranges({{1, 1}, {3, 3}, {5, 6}}), {}, 1, 9999, {1, 3, 5, 6}},
-        {"even pages", {}, {QStringLiteral("page-set"), QStringLiteral("even")}, 1, 9999, {2, 4, 6}},
-        {"odd pages of a range", ranges({{2, 5}}), {QStringLiteral("page-set"), QStringLiteral("odd")}, 1, 9999, {3, 5}},
-        {"reverse", ranges({{1, 3}}), {QStringLiteral("outputorder"), QStringLiteral("reverse")}, 1, 9999, {3, 2, 1}},
+        {"odd pages of a range", ranges({{2, 5}}), {QStringLiteral("page-set"), QStringLiteral("odd")}, 1, 9999, {2, 3, 4, 5}},
+        {"reverse", ranges({{1, 3}}), {QStringLiteral("outputorder"), QStringLiteral("reverse")}, 1, 9999, {1, 2, 3}},
         {"beyond the document", ranges({{8, 9}}), {}, 1, 9999, {}},
     };
     for (const auto &c : cases) {
@@ -162,10 +174,18 @@ TEST(PrintingOnCups, PageListsSetsAndOrderChooseThePages)
         if (!c.list.isEmpty())
             printer->setPageRanges(c.list);
         EXPECT_EQ(printedPages(*printer, 6, c.from, c.to), c.pages) << c.name;
-        const PrintJob job = printJobFor(*printer);
-        for (const auto &[name, value] : job.options)
-            EXPECT_TRUE(name != "page-set" && name != "outputorder" && name != "page-ranges") << c.name << " " << name.data();
+        QStringList options;
+        for (const auto &[name, value] : printJobFor(*printer).options)
+            options << QString::fromUtf8(name);
+        EXPECT_FALSE(options.contains(QStringLiteral("page-ranges"))) << c.name;
+        for (qsizetype i = 0; i + 1 < c.dialog.size(); i += 2)
+            EXPECT_TRUE(options.contains(c.dialog.at(i))) << c.name;
     }
+    QPrinter file(QPrinter::HighResolution);
+    file.setOutputFormat(QPrinter::PdfFormat);
+    file.setPageOrder(QPrinter::LastPageFirst);
+    file.setPageRanges(ranges({{2, 4}}));
+    EXPECT_EQ(printedPages(file, 6, 1, 9999), (QList<int>{4, 3, 2}));
 }
 
 // A queue that refuses jobs, a service that is gone, pages beyond the document: each said in

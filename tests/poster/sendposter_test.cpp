@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QBuffer>
+#include <QPdfDocument>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -373,7 +375,8 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
     ZipArchive zip(shop.package(), ZipArchive::Mode::Read);
     QStringList expected = before;
     expected << QStringLiteral("1001.png") << QStringLiteral("papel.jpg") << QStringLiteral("corazon.jpg")
-             << QStringLiteral(u"Verde quirófano.css") << QStringLiteral("INSTRUCCIONES.TXT") << QStringLiteral("poster.htm");
+             << QStringLiteral(u"Verde quirófano.css") << QStringLiteral("INSTRUCCIONES.TXT") << QStringLiteral("poster.htm")
+             << QStringLiteral("poster.pdf");
     QStringList names = zip.names();
     EXPECT_EQ(QStringList(names).size(), expected.size());
     names.sort();
@@ -388,6 +391,19 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
                             "href=\"Verde quir\xf3" "fano.css\""})
         EXPECT_TRUE(page.contains(QString::fromLatin1(ref))) << ref << "\n" << qPrintable(page);
     EXPECT_EQ(page.count(QStringLiteral("src=\"1001.png\"")), 2);
+    // Beside the page, the poster on the paper chosen (A0 unless another): one page of exactly it.
+    {
+        const QByteArray pdf = zip.read(QStringLiteral("poster.pdf"));
+        QBuffer buffer;
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument doc;
+        doc.load(&buffer);
+        ASSERT_EQ(doc.pageCount(), 1);
+        const QSizeF mm = doc.pagePointSize(0) * 25.4 / 72;
+        EXPECT_NEAR(mm.width(), 841, 0.5);
+        EXPECT_NEAR(mm.height(), 1189, 0.5);
+    }
     ASSERT_EQ(d.asked.size(), 1);
     EXPECT_TRUE(d.asked.first().contains(QStringLiteral("\nborrada.png\n"))) << qPrintable(d.asked.first());
 
@@ -401,7 +417,7 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
     EXPECT_FALSE(m.dlg.btnEnviar->isEnabled());
     EXPECT_FALSE(m.dlg.edtHost->isEnabled());
     EXPECT_FALSE(m.dlg.lblHost->isEnabled());
-    EXPECT_EQ(ZipArchive(manual.package(), ZipArchive::Mode::Read).names().size(), before.size() + 3);
+    EXPECT_EQ(ZipArchive(manual.package(), ZipArchive::Mode::Read).names().size(), before.size() + 4);
 }
 
 TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)
