@@ -10,6 +10,7 @@
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/chartdialog.h"
+#include "poster/outputs/exportdialog.h"
 #include "poster/outputs/pdfexport.h"
 #include "poster/outputs/posterexport.h"
 #include "poster/outputs/printposter.h"
@@ -138,6 +139,9 @@ int main(int argc, char *argv[])
     services.EnviarPoster = &nv::poster::EnviarPoster;
     services.ExportarPdf = [](const QString &html, bool landscape, const QString &posterFile) {
         nv::poster::ExportPosterToPdfDialog(QApplication::activeWindow(), html, landscape, posterFile);
+    };
+    services.Exportar = [](const QString &html, bool landscape, const QString &posterFile) {
+        nv::poster::ShowExportDialog(QApplication::activeWindow(), html, landscape, posterFile);
     };
     QWidget *printingNotice = nullptr;
     services.PrintPoster = [&printingNotice](const QString &html, int height, int width, bool landscape) {

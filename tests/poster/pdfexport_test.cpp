@@ -1,9 +1,17 @@
 #include "common/platform/paths.h"
 #include "poster/core/muralisfile.h"
+#include "poster/outputs/exportdialog.h"
 #include "poster/outputs/pdfexport.h"
+#include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
@@ -389,4 +397,66 @@ TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
     ASSERT_TRUE(missing.waitForFinished(60000));
     EXPECT_EQ(missing.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(missing.readAllStandardError()).contains(QStringLiteral(u"No se encuentra el póster")));
+}
+
+// "Exportar...": the choices, a preview, what would come out badly at that size, then the file.
+TEST(PosterExport, TheWindowChecksBeforeItExports)
+{
+    TempTree tree;
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(30, 120, 60));
+    ASSERT_TRUE(photo.save(tree.path(QStringLiteral("foto.jpg")), "JPG"));
+    const QString html = QStringLiteral("<html><body style='margin:0'><h1 style='font-size:20px'>Resultados</h1>"
+                                        "<img src='%1' width='200'></body></html>")
+                             .arg(tree.path(QStringLiteral("foto.jpg")));
+    TdlgExportar dialog(html, false, tree.path(QStringLiteral("cartel.muf")));
+    dialog.show();
+    EXPECT_EQ(nv::test::cutCaptions(&dialog).join(u'\n').toStdString(), "");
+    QStringList said;
+    dialog.messageBox = [&](const QString &text) { said << text; };
+    const auto findings = [&] {
+        QStringList out;
+        for (int i = 0; i < dialog.lstAvisos->count(); ++i)
+            out << dialog.lstAvisos->item(i)->text();
+        return out.join(u'\n');
+    };
+    // A print shop's A0 by default: the photograph is too coarse for it, and that is said first.
+    dialog.refresh();
+    EXPECT_FALSE(dialog.imgVista->pixmap().isNull());
+    EXPECT_TRUE(findings().contains(QStringLiteral(u"«foto.jpg» queda a 48 ppp"))) << qPrintable(findings());
+    dialog.cmbPapel->setCurrentText(QStringLiteral("A4"));
+    dialog.refresh();
+    EXPECT_TRUE(findings().startsWith(QStringLiteral(u"Ningún aviso"))) << qPrintable(findings());
+    dialog.spnSangrado->setValue(3);
+    const QString pdf = tree.path(QStringLiteral("cartel.pdf"));
+    dialog.askFile = [&](const QString &proposed, const QString &) {
+        EXPECT_TRUE(proposed.endsWith(QStringLiteral("cartel.pdf"))) << qPrintable(proposed);
+        return pdf;
+    };
+    ASSERT_TRUE(dialog.btnExportarClick());
+    const Boxes boxes = boxesOf(pdf);
+    EXPECT_TRUE(near(boxes.trim, QRectF(0, 0, 210, 297)));
+    EXPECT_TRUE(near(boxes.bleed, QRectF(-3, -3, 216, 303)));
+
+    // For screens: exactly the pixels chosen; a limit nothing fits is said, and nothing written.
+    dialog.cmbDestino->setCurrentIndex(1);
+    dialog.spnAncho->setValue(540);
+    dialog.spnAlto->setValue(960);
+    const QString png = tree.path(QStringLiteral("cartel.png"));
+    dialog.askFile = [&](const QString &, const QString &) { return png; };
+    ASSERT_TRUE(dialog.btnExportarClick());
+    EXPECT_EQ(QImage(png).size(), QSize(540, 960));
+    const QString jpg = tree.path(QStringLiteral("diminuta.jpg"));
+    dialog.askFile = [&](const QString &, const QString &) { return jpg; };
+    dialog.spnMaximo->setValue(0.1); // 100 kB: a 540 x 960 poster fits
+    ASSERT_TRUE(dialog.btnExportarClick());
+    EXPECT_LE(QFileInfo(jpg).size(), 100000);
+    EXPECT_TRUE(said.isEmpty()) << qPrintable(said.join(u'\n'));
+    dialog.spnAncho->setValue(8000);
+    dialog.spnAlto->setValue(12000);
+    QFile::remove(jpg);
+    EXPECT_FALSE(dialog.btnExportarClick());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QStringLiteral("no cabe en 100000 bytes"))) << qPrintable(said.first());
+    EXPECT_FALSE(QFile::exists(jpg));
 }

@@ -443,6 +443,7 @@ void TfrmMain::buildToolbar(QWidget *bar)
     popImprimir->setObjectName(QStringLiteral("popImprimir"));
     Imprimir1 = popImprimir->addAction(QStringLiteral("Imprimir..."));
     ExportarPdf1 = popImprimir->addAction(QStringLiteral("Exportar a PDF..."));
+    Exportar1 = popImprimir->addAction(QStringLiteral("Exportar..."));
     btnImprimir->setDropDownMenu(popImprimir);
     for (TNVButton *b : {btnNuevo, btnAbrir, btnGuardar, btnImprimir, btnEnviar})
         layout->addWidget(b);
@@ -458,6 +459,7 @@ void TfrmMain::buildToolbar(QWidget *bar)
     connect(btnImprimir, &TNVButton::clicked, this, &TfrmMain::btnImprimirClick);
     connect(Imprimir1, &QAction::triggered, this, &TfrmMain::btnImprimirClick);
     connect(ExportarPdf1, &QAction::triggered, this, &TfrmMain::ExportarPdfClick);
+    connect(Exportar1, &QAction::triggered, this, &TfrmMain::ExportarClick);
     connect(btnEnviar, &TNVButton::clicked, this, &TfrmMain::btnEnviarClick);
     connect(btnAcerca, &TNVButton::clicked, this, &TfrmMain::btnAcercaClick);
 }
@@ -927,6 +929,13 @@ void TfrmMain::ExportarPdfClick()
     if (!Poster || !m_services.ExportarPdf)
         return;
     m_services.ExportarPdf(editor->GetDocumentHtml(), !Poster->Settings.isVertical(), Poster->FileName());
+}
+
+void TfrmMain::ExportarClick()
+{
+    if (!Poster || !m_services.Exportar)
+        return;
+    m_services.Exportar(editor->GetDocumentHtml(), !Poster->Settings.isVertical(), Poster->FileName());
 }
 
 void TfrmMain::btnAcercaClick()

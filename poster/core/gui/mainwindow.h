@@ -56,6 +56,8 @@ public:
         std::function<bool(const QString &posterName)> PreguntarRecuperar;
         // "Exportar a PDF...": the document, whether the poster is horizontal, its file's name.
         std::function<void(const QString &html, bool landscape, const QString &posterFile)> ExportarPdf;
+        // "Exportar...": the same, for the print shop's PDF and the screens' picture.
+        std::function<void(const QString &html, bool landscape, const QString &posterFile)> Exportar;
         // The chart assistant on a base path: the same path when accepted, empty when cancelled.
         std::function<QString(const QString &base, QWidget *parent)> EditChart;
     };
@@ -71,7 +73,7 @@ public:
     // Toolbar.
     TNVButton *btnNuevo, *btnAbrir, *btnGuardar, *btnImprimir, *btnEnviar, *btnAcerca, *NVButton7;
     QMenu *popGuardar, *popImprimir;
-    QAction *Guardar1, *Cuardarcomo1, *Imprimir1, *ExportarPdf1;
+    QAction *Guardar1, *Cuardarcomo1, *Imprimir1, *ExportarPdf1, *Exportar1;
     // Tool column.
     QWidget *pnlIzquierda;
     TNVButton *btnImagen, *btnGrafico, *btnTabla, *NVButton1, *NVButton2, *ToolButtonNumbering,
@@ -100,6 +102,7 @@ public:
     void btnEnviarClick();
     void btnImprimirClick();
     void ExportarPdfClick();
+    void ExportarClick();
     void btnAcercaClick();
     // Opens a container into the editor; the current poster stays when it cannot be read.
     void openPoster(const QString &file);
