@@ -1,10 +1,13 @@
 // Printing a poster that holds ten 4000 x 3000 pictures to a PDF file at the printer's highest
 // resolution: time, and this process's peak memory, beside the bare engine's PDF of the same page.
-// And the sample poster's PDF export (an A4 sheet) beside the same page alone.
+// And the sample poster's PDF export (an A4 sheet) beside the same page alone; the same ten-picture
+// poster exported on A0 with bleed and marks, as a 1080 x 1920 JPEG for a screen, and checked.
 #include "common/html/contentscheme.h"
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/pdfexport.h"
+#include "poster/outputs/postercheck.h"
+#include "poster/outputs/posterexport.h"
 #include "poster/outputs/printposter.h"
 
 #include <QApplication>
@@ -128,7 +131,41 @@ void BM_SamplePosterExportPdf(benchmark::State &state)
     state.counters["pdf_KB"] = double(QFile(out).size()) / 1024.0;
 }
 
+void BM_ExportA0WithBleedAndMarks(benchmark::State &state)
+{
+    const QString out = poster().dir.filePath(QStringLiteral("a0.pdf"));
+    for (auto _ : state) {
+        QFile f(out);
+        f.open(QIODevice::WriteOnly);
+        f.write(nv::poster::PosterPdfOnPaper(poster().html, false, QSizeF(841, 1189), 3, true));
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["pdf_KB"] = double(QFile(out).size()) / 1024.0;
+}
+
+void BM_EPoster1080x1920(benchmark::State &state)
+{
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QImage picture = nv::poster::PosterPicture(poster().html, false, QSize(1080, 1920));
+        bytes = nv::poster::encodePosterPicture(picture, QStringLiteral("e.jpg"), 4000000).size();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["jpeg_KB"] = double(bytes) / 1024.0;
+}
+
+void BM_CheckOnA0(benchmark::State &state)
+{
+    qsizetype findings = 0;
+    for (auto _ : state)
+        findings = nv::poster::CheckPoster(poster().html, false, nv::poster::CheckTarget{}).size();
+    state.counters["findings"] = double(findings);
+}
+
 BENCHMARK(BM_BareEnginePageOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportA0WithBleedAndMarks)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EPoster1080x1920)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CheckOnA0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SamplePosterPageOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SamplePosterExportPdf)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PrintPosterToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QHash>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QRegularExpression>
@@ -50,29 +49,19 @@ QImage pagePicture(const QByteArray &page, QSize size)
     return doc.render(0, size).convertToFormat(QImage::Format_RGB32);
 }
 
-// The page's own background: the colour most of its edge shows (a heading's band along one
-// side does not make it).
-QColor backgroundOf(const QByteArray &page)
+// The page's own background colour, as the document sets it (the body's, else the page's; white
+// when neither sets one). Asked of the laid-out document: rendering the page to look at it would
+// decode every picture on it.
+QColor backgroundOf(const QString &html)
 {
-    const QImage small = pagePicture(page, QSize(81, 114));
-    QHash<QRgb, int> seen;
-    const auto count = [&](int x, int y) { ++seen[small.pixel(x, y)]; };
-    for (int x = 0; x < small.width(); ++x) {
-        count(x, 0);
-        count(x, small.height() - 1);
-    }
-    for (int y = 1; y + 1 < small.height(); ++y) {
-        count(0, y);
-        count(small.width() - 1, y);
-    }
-    QRgb best = qRgb(255, 255, 255);
-    int most = 0;
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor::fromRgb(best);
+    const QString colour = InspectPosterPage(html, QStringLiteral(
+        "(function () { const clear = c => !c || c === 'transparent' || /rgba\\(.*, 0\\)$/.test(c);"
+        " const body = document.body ? getComputedStyle(document.body).backgroundColor : '';"
+        " const page = getComputedStyle(document.documentElement).backgroundColor;"
+        " return clear(body) ? (clear(page) ? '' : page) : body; })()")).toString();
+    static const QRegularExpression rgb(QStringLiteral(R"(rgba?\((\d+),\s*(\d+),\s*(\d+))"));
+    const QRegularExpressionMatch m = rgb.match(colour);
+    return m.hasMatch() ? QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QColor(Qt::white);
 }
 
 void writeWhole(const QString &path, const QByteArray &bytes)
@@ -222,7 +211,7 @@ QByteArray PosterPdfOnPaper(const QString &html, bool landscape, QSizeF paperMm,
     sheet.bleed = bleedMm * kPointsPerMm;
     sheet.marks = marks;
     if (sheet.bleed > 0)
-        sheet.background = backgroundOf(page);
+        sheet.background = backgroundOf(html);
     return ComposePosterSheets(page, sheet, 1);
 }
 
@@ -231,7 +220,7 @@ QImage PosterPicture(const QString &html, bool landscape, QSize pixels)
     const QByteArray page = renderedPage(html, landscape);
     const QSize fitted = posterPixels(landscape).scaled(pixels, Qt::KeepAspectRatio);
     QImage out(pixels, QImage::Format_RGB32);
-    out.fill(backgroundOf(page));
+    out.fill(backgroundOf(html));
     QPainter painter(&out);
     painter.drawImage(QPoint((pixels.width() - fitted.width()) / 2, (pixels.height() - fitted.height()) / 2),
                       pagePicture(page, fitted));
