@@ -150,6 +150,45 @@ TEST(PrintingOnCups, TheDialogsChoicesAndTheTitleReachTheJob)
 
 // The page list chooses the pages sent; the page set and the order go to the queue, which lays
 // them out on sheets and sides (a file has no queue: its order is kept by the pages themselves).
+// Through a queue that really prints, its filters and driver: the pages chosen on the paper chosen,
+// whole (a Letter landscape job once came out shrunk on A4 portrait).
+TEST(PrintingOnCups, AQueueThatPrintsPutsThePagesChosenOnThePaperChosen)
+{
+    PrivateCups cups;
+    ASSERT_TRUE(cups.failure().isEmpty()) << qPrintable(cups.failure());
+    TempTree tree;
+    QByteArray body;
+    for (int page = 1; page <= 4; ++page)
+        body += "<div style='page-break-after: always'>Contenido " + QByteArray::number(page) + "</div>";
+    tree.write(QStringLiteral("p.htm"), "<html><body>" + body + "</body></html>");
+    THtmlView view;
+    view.resize(400, 300);
+    QSignalSpy laidOut(&view, &THtmlView::progress);
+    view.LoadFromFile(tree.path(QStringLiteral("p.htm")));
+    ASSERT_TRUE(laidOut.wait(15000));
+    auto printer = printerOn(QStringLiteral("Papel"));
+    ASSERT_EQ(printer->outputFormat(), QPrinter::NativeFormat);
+    printer->setPageSize(QPageSize(QPageSize::Letter));
+    printer->setPageOrientation(QPageLayout::Landscape);
+    printer->setPageRanges(ranges({{1, 1}, {3, 3}}));
+    int pages = -1;
+    view.Print(std::make_shared<PrinterSink>(printer), THtmlView::PrintOptions(), [&](int n) { pages = n; });
+    ASSERT_TRUE(nv::test::waitUntil([&] { return pages >= 0; }, 20000));
+    ASSERT_EQ(pages, 2);
+    // Printed once the queue says the job is done.
+    ASSERT_TRUE(nv::test::waitUntil([&] {
+        const auto jobs = cups.jobs(QStringLiteral("Papel"));
+        return !jobs.isEmpty() && jobs.last().value(QStringLiteral("job-state")) == u"completed";
+    }, 60000));
+    QFile printed(cups.printedFile());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QByteArray ps = printed.readAll();
+    EXPECT_EQ(ps.count("%%Page: "), 2);
+    // Letter paper (8.5 x 11 in), not the queue's default A4 (595 x 842).
+    EXPECT_TRUE(ps.contains("%%HiResBoundingBox: 0 0 612.00 792.00") || ps.contains("%%HiResBoundingBox: 0 0 792.00 612.00"))
+        << ps.left(600).constData();
+}
+
 TEST(PrintingOnCups, PageListsChooseThePagesAndTheQueueGetsSetAndOrder)
 {
     PrivateCups cups;

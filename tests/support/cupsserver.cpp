@@ -22,8 +22,10 @@ PrivateCups::PrivateCups() : m_dir(QDir::tempPath() + QStringLiteral("/nvcups-XX
 {
     const QString root = m_dir.path();
     m_socket = root + QStringLiteral("/cups.sock");
-    for (const char *sub : {"spool", "cache", "state", "log"})
+    for (const char *sub : {"spool", "cache", "state", "log", "salida"})
         QDir().mkpath(root + u'/' + QLatin1String(sub));
+    // What the printing queue prints lands here, written by the service's own user.
+    QFile::setPermissions(root + QStringLiteral("/salida"), QFileDevice::Permissions(0x7777));
     const bool written =
         writeText(root + QStringLiteral("/cupsd.conf"),
                   QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\nBrowsing No\nMaxJobs 0\n"
@@ -76,6 +78,12 @@ PrivateCups::PrivateCups() : m_dir(QDir::tempPath() + QStringLiteral("/nvcups-XX
         admin(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-p"), QString::fromLatin1(queue), QStringLiteral("-E"),
                                                    QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
                                                    QStringLiteral("-m"), QStringLiteral("raw")});
+    // A queue that prints for real, through the service's filters (the PDF printer's driver), into
+    // a file.
+    admin(QStringLiteral("/usr/sbin/lpadmin"),
+          {QStringLiteral("-p"), QStringLiteral("Papel"), QStringLiteral("-E"), QStringLiteral("-v"),
+           QStringLiteral("file://") + printedFile(), QStringLiteral("-P"),
+           QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd")});
     admin(QStringLiteral("/usr/sbin/cupsdisable"), {QStringLiteral("Prueba")});
     admin(QStringLiteral("/usr/sbin/cupsreject"), {QStringLiteral("Apagada")});
 }
@@ -138,6 +146,11 @@ QList<QMap<QString, QString>> PrivateCups::jobs(const QString &queue) const
         return a.value(QStringLiteral("job-id")).toInt() < b.value(QStringLiteral("job-id")).toInt();
     });
     return out;
+}
+
+QString PrivateCups::printedFile() const
+{
+    return m_dir.path() + QStringLiteral("/salida/impreso.ps");
 }
 
 QByteArray PrivateCups::document(int jobId) const
