@@ -110,7 +110,8 @@ QStringList CheckPoster(const QString &html, bool landscape, const CheckTarget &
                                 .arg(text.value(QStringLiteral("text")).toString(), number(std::floor(points)), where);
         }
         if (small > 10)
-            findings << QStringLiteral(u"Y %1 textos más miden menos de 24 pt").arg(small - 10);
+            findings << (small == 11 ? QStringLiteral(u"Y 1 texto más mide menos de 24 pt")
+                                     : QStringLiteral(u"Y %1 textos más miden menos de 24 pt").arg(small - 10));
     }
     return findings;
 }

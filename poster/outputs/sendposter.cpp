@@ -1,5 +1,6 @@
 #include "poster/outputs/sendposter.h"
 
+#include "poster/outputs/postercheck.h"
 #include "poster/outputs/posterexport.h"
 
 #include "common/platform/error.h"
@@ -140,7 +141,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
       edtDestino(field(this, QStringLiteral("edtDestino"))), grpNombre(new QGroupBox(this)),
       edtNombre(field(this, QStringLiteral("edtNombre"))), edtemail(field(this, QStringLiteral("edtemail"))),
       btnCompilar(new QPushButton(QStringLiteral(u"Compilar archivos del póster"), this)),
-      cmbPapelPdf(new QComboBox(this)),
+      cmbPapelPdf(new QComboBox(this)), lblAvisos(new QLabel(this)),
       btnEnviar(new QPushButton(QStringLiteral(u"Enviar póster a través de Internet"), this)),
       lblHost(new QLabel(this)), edtHost(field(this, QStringLiteral("edtHost"))),
       btnServidor(new QPushButton(QStringLiteral("Servidor de correo..."), this)),
@@ -242,6 +243,12 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     compileRow->addWidget(lblPapelPdf);
     compileRow->addWidget(cmbPapelPdf);
     envioLayout->addLayout(compileRow);
+    lblAvisos->setObjectName(QStringLiteral("lblAvisos"));
+    lblAvisos->setWordWrap(true);
+    lblAvisos->setTextFormat(Qt::PlainText);
+    lblAvisos->setStyleSheet(QStringLiteral("color: rgb(120,70,0);"));
+    lblAvisos->hide();
+    envioLayout->addWidget(lblAvisos);
     lblFaltan->setObjectName(QStringLiteral("lblFaltan"));
     lblFaltan->setWordWrap(true);
     lblFaltan->setTextFormat(Qt::PlainText);
@@ -283,6 +290,7 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     connect(btnSiguiente, &QPushButton::clicked, this, &TdlgEnvioPoster::btnSiguienteClick);
     connect(btnFinalizar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnFinalizarClick);
     connect(btnCompilar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnCompilarClick);
+    connect(cmbPapelPdf, &QComboBox::currentIndexChanged, this, &TdlgEnvioPoster::checkForPaper);
     connect(btnEnviar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnEnviarClick);
     connect(btnGuardar, &QPushButton::clicked, this, &TdlgEnvioPoster::btnGuardarClick);
     connect(btnServidor, &QPushButton::clicked, this, &TdlgEnvioPoster::btnServidorClick);
@@ -377,10 +385,43 @@ void TdlgEnvioPoster::paginasPageChanged()
 {
     const int page = paginas->currentIndex();
     const int last = paginas->count() - 1;
+    // What would print badly is told before compiling, for the paper chosen.
+    if (page == last)
+        QTimer::singleShot(0, this, &TdlgEnvioPoster::checkForPaper);
     btnAnterior->setEnabled(page > 0);
     btnSiguiente->setEnabled(page < last);
     btnFinalizar->setEnabled(page == last);
     applyNextRule();
+}
+
+void TdlgEnvioPoster::checkForPaper()
+{
+    if (m_busy || paginas->currentIndex() != paginas->count() - 1)
+        return;
+    QStringList findings;
+    {
+        const Busy busy(*this);
+        TMuralisFile poster;
+        poster.LoadFromFile(AppPath() + kPackage);
+        if (poster.HtmlEditor.isEmpty()) {
+            lblAvisos->hide();
+            return;
+        }
+        CheckTarget target;
+        target.paperMm = paperSizeMm(cmbPapelPdf->currentText()).value_or(QSizeF(841, 1189));
+        try {
+            findings = CheckPoster(poster.HtmlEditor, !poster.Settings.isVertical(), target);
+        } catch (const Error &e) {
+            findings << e.message();
+        }
+    }
+    // A few lines at most: the page has room for little more.
+    QStringList shown = findings.mid(0, 3);
+    if (findings.size() > 3)
+        shown << (findings.size() == 4 ? QStringLiteral(u"… y 1 aviso más")
+                                       : QStringLiteral(u"… y %1 avisos más").arg(findings.size() - 3));
+    lblAvisos->setText(QStringLiteral("Para %1: %2").arg(cmbPapelPdf->currentText(), shown.join(QStringLiteral("; "))));
+    lblAvisos->setVisible(!findings.isEmpty());
 }
 
 void TdlgEnvioPoster::btnAnteriorClick()

@@ -42,6 +42,9 @@ public:
     QLineEdit *edtemail;
     QPushButton *btnCompilar;
     QComboBox *cmbPapelPdf; // the paper of the PDF compiled beside the package's page
+    QLabel *lblAvisos;      // what would print badly on that paper, shown before compiling
+    // Checks the poster for the paper chosen and shows what would print badly.
+    void checkForPaper();
     QPushButton *btnEnviar;
     QLabel *lblHost;
     QLineEdit *edtHost;

@@ -466,6 +466,27 @@ TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)
     EXPECT_EQ(server.count(), 1);
 }
 
+// Before compiling, the page says what would print badly on the paper chosen for the PDF.
+TEST(SendDialog, ThePaperChosenIsCheckedBeforeCompiling)
+{
+    Shop shop;
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    shop.tree.mkdir(QStringLiteral("Fotos"));
+    ASSERT_TRUE(photo.save(shop.tree.path(QStringLiteral("Fotos/foto.jpg")), "JPG"));
+    shop.makePackage(QStringLiteral("<html><body><h1>Resultados</h1><img src=\"%1\" width=\"200\"></body></html>")
+                         .arg(shop.tree.path(QStringLiteral("Fotos/foto.jpg"))));
+    Dialog d;
+    d.dlg.show();
+    d.dlg.setPage(2);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return d.dlg.lblAvisos->isVisible(); }, 20000));
+    EXPECT_TRUE(d.dlg.lblAvisos->text().startsWith(QStringLiteral("Para A0: "))) << qPrintable(d.dlg.lblAvisos->text());
+    EXPECT_TRUE(d.dlg.lblAvisos->text().contains(QStringLiteral(u"«foto.jpg» queda a 48 ppp")));
+    d.dlg.cmbPapelPdf->setCurrentText(QStringLiteral("A4"));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return !d.dlg.lblAvisos->isVisible(); }, 20000));
+    EXPECT_EQ(nv::test::cutCaptions(&d.dlg).join(u'\n').toStdString(), "");
+}
+
 TEST(SendDialog, CompilingWithoutAPackageProducesNothing)
 {
     Shop shop;
