@@ -157,8 +157,10 @@ void BM_EPoster1080x1920(benchmark::State &state)
 void BM_CheckOnA0(benchmark::State &state)
 {
     qsizetype findings = 0;
+    nv::poster::CheckTarget a0;
+    a0.paperMm = QSizeF(841, 1189);
     for (auto _ : state)
-        findings = nv::poster::CheckPoster(poster().html, false, nv::poster::CheckTarget{}).size();
+        findings = nv::poster::CheckPoster(poster().html, false, a0).size();
     state.counters["findings"] = double(findings);
 }
 

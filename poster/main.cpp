@@ -30,9 +30,9 @@ namespace {
 
 const char kUsage[] =
     "Uso: Muralis [PÓSTER.muf]\n"
-    "     Muralis --export-pdf PÓSTER.muf SALIDA.pdf [--paper A4|A3|A2|A1|A0|AxLcm|AxLmm] [--bleed MM] [--marks]\n"
-    "     Muralis --export-image PÓSTER.muf SALIDA.png|SALIDA.jpg --pixels AxL [--max-bytes N]\n"
-    "     Muralis --check PÓSTER.muf [--paper PAPEL|--pixels AxL]\n"
+    "     Muralis --export-pdf PÓSTER.muf SALIDA.pdf [--paper A4|A3|A2|A1|A0|ANCHOxALTOcm|ANCHOxALTOmm] [--bleed MM] [--marks]\n"
+    "     Muralis --export-image PÓSTER.muf SALIDA.png|SALIDA.jpg --pixels ANCHOxALTO [--max-bytes N]\n"
+    "     Muralis --check PÓSTER.muf [--paper PAPEL|--pixels ANCHOxALTO]\n"
     "\n"
     "  PÓSTER.muf                         abre el póster en el editor\n"
     "  --export-pdf PÓSTER.muf SALIDA.pdf  escribe el póster en un PDF de una página, sin abrir\n"
@@ -42,15 +42,18 @@ const char kUsage[] =
     "    --bleed MM                       extiende el fondo MM milímetros más allá del corte\n"
     "    --marks                          añade marcas de corte fuera del sangrado\n"
     "  --export-image PÓSTER.muf SALIDA   escribe el póster como imagen PNG o JPEG (por el nombre)\n"
-    "    --pixels AxL                     de exactamente A x L píxeles (el póster centrado)\n"
-    "    --max-bytes N                    una JPEG de calidad menor, nunca más pequeña, hasta que\n"
-    "                                     ocupe como mucho N bytes\n"
+    "    --pixels ANCHOxALTO              de exactamente esos píxeles (el póster centrado)\n"
+    "    --max-bytes N                    una JPEG de calidad menor, con los mismos píxeles, hasta\n"
+    "                                     que ocupe como mucho N bytes (una PNG mayor es un error)\n"
     "  --check PÓSTER.muf                 comprueba el póster antes de imprimirlo o mostrarlo en\n"
     "                                     pantalla: imágenes que faltan o con poca resolución,\n"
     "                                     contenido que pasa de la página, texto de menos de 24 pt\n"
     "                                     en papeles de A2 o mayores; sale con 0 si todo está bien,\n"
     "                                     4 si hay avisos (uno por línea), 1 si no puede leerlo\n"
-    "  --help                             muestra esta ayuda\n";
+    "  --help                             muestra esta ayuda\n"
+    "\n"
+    "Las exportaciones salen con 0 si escriben el archivo, 1 si no pueden (sin escribir nada)\n"
+    "y 2 si los argumentos no son válidos.\n";
 
 } // namespace
 

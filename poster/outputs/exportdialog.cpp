@@ -50,6 +50,7 @@ TdlgExportar::TdlgExportar(const QString &html, bool landscape, const QString &p
     cmbPapel->setObjectName(QStringLiteral("cmbPapel"));
     cmbPapel->addItems({QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
                         QStringLiteral("A4"), QStringLiteral("90x120cm")});
+    cmbPapel->setCurrentText(QStringLiteral("A4")); // as the command line: A4 unless another is chosen
     // Spanish decimals ("2,5 mm"), whatever the desktop's language.
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
     spnSangrado->setLocale(spanish);
@@ -75,7 +76,8 @@ TdlgExportar::TdlgExportar(const QString &html, bool landscape, const QString &p
     spnAlto->setSuffix(QStringLiteral(" px"));
     spnMaximo->setObjectName(QStringLiteral("spnMaximo"));
     spnMaximo->setRange(0, 100);
-    spnMaximo->setDecimals(1);
+    spnMaximo->setDecimals(3);
+    spnMaximo->setSingleStep(0.5);
     spnMaximo->setSuffix(QStringLiteral(" MB"));
     spnMaximo->setSpecialValueText(QStringLiteral(u"sin límite"));
     imageForm->addRow(QStringLiteral("&Ancho:"), spnAncho);
@@ -147,7 +149,7 @@ void TdlgExportar::refresh()
     m_busy = true;
     const bool screen = cmbDestino->currentIndex() == 1;
     CheckTarget target;
-    target.paperMm = paperSizeMm(cmbPapel->currentText()).value_or(QSizeF(841, 1189));
+    target.paperMm = paperSizeMm(cmbPapel->currentText()).value_or(QSizeF(210, 297));
     if (screen)
         target.pixels = QSize(spnAncho->value(), spnAlto->value());
     lstAvisos->clear();
@@ -179,7 +181,7 @@ bool TdlgExportar::btnExportarClick()
         const QByteArray bytes =
             screen ? encodePosterPicture(PosterPicture(m_html, m_landscape, QSize(spnAncho->value(), spnAlto->value())),
                                          file, qint64(spnMaximo->value() * 1000 * 1000))
-                   : PosterPdfOnPaper(m_html, m_landscape, paperSizeMm(cmbPapel->currentText()).value_or(QSizeF(841, 1189)),
+                   : PosterPdfOnPaper(m_html, m_landscape, paperSizeMm(cmbPapel->currentText()).value_or(QSizeF(210, 297)),
                                       spnSangrado->value(), chkMarcas->isChecked());
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())

@@ -270,6 +270,10 @@ int RunExport(const ExportRequest &request, QTextStream &errors, QTextStream *re
     try {
         if (!QFileInfo(request.poster).isFile())
             throw Error(QStringLiteral(u"No se encuentra el póster %1").arg(displayPath(request.poster)));
+        // The poster is only read: never written over by its own export.
+        if (!check && QFileInfo(request.out).exists() &&
+            QFileInfo(request.out).canonicalFilePath() == QFileInfo(request.poster).canonicalFilePath())
+            throw Error(QStringLiteral(u"el archivo de salida es el propio póster"));
         TMuralisFile file;
         file.LoadFromFile(request.poster);
         // Paths made in another installation, as opening it would mend them.

@@ -401,17 +401,18 @@ void TdlgEnvioPoster::checkForPaper()
     QStringList findings;
     {
         const Busy busy(*this);
-        TMuralisFile poster;
-        poster.LoadFromFile(AppPath() + kPackage);
-        if (poster.HtmlEditor.isEmpty()) {
-            lblAvisos->hide();
-            return;
-        }
-        CheckTarget target;
-        target.paperMm = paperSizeMm(cmbPapelPdf->currentText()).value_or(QSizeF(841, 1189));
         try {
+            TMuralisFile poster;
+            poster.LoadFromFile(AppPath() + kPackage);
+            if (poster.HtmlEditor.isEmpty()) {
+                lblAvisos->hide();
+                return;
+            }
+            CheckTarget target;
+            target.paperMm = paperSizeMm(cmbPapelPdf->currentText()).value_or(QSizeF(841, 1189));
             findings = CheckPoster(poster.HtmlEditor, !poster.Settings.isVertical(), target);
         } catch (const Error &e) {
+            // The compile that follows says what is wrong with the package; the page only warns.
             findings << e.message();
         }
     }

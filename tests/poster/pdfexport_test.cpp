@@ -330,14 +330,20 @@ TEST(PosterExport, PaperSizesBleedMarksAndScreenPictures)
                                   QStringLiteral("2000")}, 1, "no cabe en 2000 bytes"},
         {"missing poster", {QStringLiteral("--export-image"), tree.path(QStringLiteral("nada.muf")), QStringLiteral("x.jpg"),
                             QStringLiteral("--pixels"), QStringLiteral("100x100")}, 1, "No se encuentra el póster"},
+        {"onto the poster itself", {QStringLiteral("--export-pdf"), posters.at(0), QStringLiteral("v.muf")}, 1,
+         "el archivo de salida es el propio póster"},
     };
+    const QByteArray poster = tree.read(QStringLiteral("v.muf"));
     for (const auto &b : bad) {
         QStringList args = b.args;
         args[2] = tree.path(args[2]);
         QString err;
         EXPECT_EQ(run(args, &err), b.code) << b.name;
         EXPECT_TRUE(err.contains(QString::fromUtf8(b.reason))) << b.name << qPrintable(err);
-        EXPECT_FALSE(QFile::exists(args[2])) << b.name;
+        if (args[2] == posters.at(0))
+            EXPECT_EQ(tree.read(QStringLiteral("v.muf")), poster) << b.name; // only read
+        else
+            EXPECT_FALSE(QFile::exists(args[2])) << b.name;
     }
 }
 
@@ -420,7 +426,8 @@ TEST(PosterExport, TheWindowChecksBeforeItExports)
             out << dialog.lstAvisos->item(i)->text();
         return out.join(u'\n');
     };
-    // A print shop's A0 by default: the photograph is too coarse for it, and that is said first.
+    // On A0 the photograph is too coarse, and that is said before anything is written.
+    dialog.cmbPapel->setCurrentText(QStringLiteral("A0"));
     dialog.refresh();
     EXPECT_FALSE(dialog.imgVista->pixmap().isNull());
     EXPECT_TRUE(findings().contains(QStringLiteral(u"«foto.jpg» queda a 48 ppp"))) << qPrintable(findings());
@@ -452,11 +459,10 @@ TEST(PosterExport, TheWindowChecksBeforeItExports)
     ASSERT_TRUE(dialog.btnExportarClick());
     EXPECT_LE(QFileInfo(jpg).size(), 100000);
     EXPECT_TRUE(said.isEmpty()) << qPrintable(said.join(u'\n'));
-    dialog.spnAncho->setValue(8000);
-    dialog.spnAlto->setValue(12000);
+    dialog.spnMaximo->setValue(0.002); // 2 kB, which no 540 x 960 poster fits
     QFile::remove(jpg);
     EXPECT_FALSE(dialog.btnExportarClick());
     ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.first().contains(QStringLiteral("no cabe en 100000 bytes"))) << qPrintable(said.first());
+    EXPECT_TRUE(said.first().contains(QStringLiteral("no cabe en 2000 bytes"))) << qPrintable(said.first());
     EXPECT_FALSE(QFile::exists(jpg));
 }
