@@ -16,13 +16,23 @@ namespace {
 
 // Lays the document out at the page's width (as printing does) and reports its pictures, its
 // height and the size of each run of text.
-const char kInspect[] = R"((function (width) {
+const char kInspect[] = R"js((function (width) {
     const root = document.documentElement;
     root.style.width = width + 'px';
     const out = { images: [], texts: [], height: 0 };
     for (const img of Array.from(document.images)) {
         const r = img.getBoundingClientRect();
         out.images.push({ src: img.getAttribute('src') || '', natural: img.naturalWidth, shown: r.width });
+    }
+    // The page's background picture, spread over the whole page (already loaded with it, so a
+    // new picture of the same address knows its size at once).
+    const body = document.body;
+    const url = body ? (getComputedStyle(body).backgroundImage.match(/url\("?(.*?)"?\)/) || [])[1] : null;
+    if (url) {
+        const picture = new Image();
+        picture.src = url;
+        out.images.push({ src: body.getAttribute('background') || url, natural: picture.naturalWidth, shown: width,
+                          background: true });
     }
     out.height = Math.max(root.scrollHeight, document.body ? document.body.scrollHeight : 0);
     const seen = new Set();
@@ -36,7 +46,7 @@ const char kInspect[] = R"((function (width) {
         out.texts.push({ text: text.slice(0, 50), size: parseFloat(getComputedStyle(el).fontSize) || 0 });
     }
     return JSON.stringify(out);
-})(%1))";
+})(%1))js";
 
 QString pictureName(const QString &src)
 {

@@ -398,6 +398,21 @@ TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
     EXPECT_EQ(check(poor, {QStringLiteral("--pixels"), QStringLiteral("540x960")}, &lines), 4);
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("Letra diminuta")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("foto.jpg")));
+    // The page's background picture is a picture of the poster too, spread over the whole page.
+    QImage paper(300, 400, QImage::Format_RGB32);
+    paper.fill(QColor(250, 245, 220));
+    ASSERT_TRUE(paper.save(tree.path(QStringLiteral("papel.jpg")), "JPG"));
+    {
+        TMuralisFile poster;
+        poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")),
+                                tree.path(QStringLiteral("fondo.muf")));
+        poster.HtmlEditor = QStringLiteral("<html><body background='%1'><p>Texto</p></body></html>")
+                                .arg(tree.path(QStringLiteral("papel.jpg")));
+        poster.Save();
+    }
+    EXPECT_EQ(check(tree.path(QStringLiteral("fondo.muf")), {}, &lines), 4);
+    EXPECT_EQ(lines, QStringList(QStringLiteral(u"La imagen «papel.jpg» queda a 36 ppp en 210 x 297 mm (menos de 150: se "
+                                                u"verá borrosa impresa)")));
     QProcess missing;
     missing.start(program, {QStringLiteral("--check"), tree.path(QStringLiteral("nada.muf"))});
     ASSERT_TRUE(missing.waitForFinished(60000));
