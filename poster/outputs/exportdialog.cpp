@@ -1,6 +1,7 @@
 #include "poster/outputs/exportdialog.h"
 
 #include "common/platform/error.h"
+#include "poster/outputs/pdfexport.h"
 #include "poster/outputs/postercheck.h"
 #include "poster/outputs/posterexport.h"
 
@@ -169,8 +170,7 @@ void TdlgExportar::refresh()
 bool TdlgExportar::btnExportarClick()
 {
     const bool screen = cmbDestino->currentIndex() == 1;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString base = (documents.isEmpty() ? QString() : documents + u'/') + QFileInfo(m_posterFile).completeBaseName();
+    const QString base = ExportFolder() + u'/' + QFileInfo(m_posterFile).completeBaseName();
     const QString file = screen ? askFile(base + QStringLiteral(".jpg"), QStringLiteral(u"Imagen JPEG (*.jpg);;Imagen PNG (*.png)"))
                                 : askFile(base + QStringLiteral(".pdf"), QStringLiteral("Documento PDF (*.pdf)"));
     if (file.isEmpty())

@@ -63,6 +63,16 @@ QString ShownFromFolder(const QString &html, const QString &from, const QString 
     return out;
 }
 
+QString ExportFolder()
+{
+    // A fresh account may not have it yet: a file dialog on a folder that is not there starts
+    // somewhere else.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
+}
+
 QByteArray PosterPdf(const QString &html, bool landscape)
 {
     const QByteArray page = RenderPosterPage(html, landscape ? 1140 : 810, landscape ? 810 : 1140);
@@ -91,9 +101,7 @@ void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscap
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Documento PDF (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.selectFile((documents.isEmpty() ? QString() : documents + u'/') +
-                      QFileInfo(posterName).completeBaseName() + QStringLiteral(".pdf"));
+    dialog.selectFile(ExportFolder() + u'/' + QFileInfo(posterName).completeBaseName() + QStringLiteral(".pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {

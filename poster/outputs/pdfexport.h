@@ -12,6 +12,10 @@ namespace nv::poster {
 // `to` holds pointed at `to` instead.
 QString ShownFromFolder(const QString &html, const QString &from, const QString &to);
 
+// Where an export is proposed: the user's documents folder (the desktop's, as XDG names it),
+// made when it is not there yet, else the home folder.
+QString ExportFolder();
+
 // The poster as a one-page vector PDF on an A4 sheet in its orientation (text stays text,
 // pictures keep their resolution), stretched over the whole sheet as printing stretches it over
 // the paper. Raises an error when the engine cannot lay the poster out.

@@ -572,6 +572,17 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     EXPECT_TRUE(nv::test::waitUntil(
         [&] { return ed.page(QStringLiteral("String(document.querySelector('img.imagen_tabla').naturalWidth)")) == u"32"; },
         10000));
+    // Its height comes from its own proportions, not a square.
+    {
+        const QString wide = inst.path(QStringLiteral("fotos/ancha.png"));
+        ASSERT_TRUE(QImage(64, 48, QImage::Format_RGB32).save(wide, "PNG"));
+        ed.imageFile = wide;
+        w.btnImagen->Click();
+        EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelector('img[src$=\"ancha.png\"]').getAttribute('height'))")),
+                  QStringLiteral("150"));
+        ed.imageFile = inst.path(QStringLiteral("fotos/otra.png"));
+        w.editor->Undo();
+    }
 
     // A selected picture is replaced: its id and name stay.
     w.editor->SetDocumentHtml(w.editor->GetDocumentHtml().replace(

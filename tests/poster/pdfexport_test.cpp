@@ -481,3 +481,17 @@ TEST(PosterExport, TheWindowChecksBeforeItExports)
     EXPECT_TRUE(said.first().contains(QStringLiteral("no cabe en 2000 bytes"))) << qPrintable(said.first());
     EXPECT_FALSE(QFile::exists(jpg));
 }
+
+// An export is proposed in the user's documents folder, made on a fresh account, as the desktop
+// names it (another language's folder name included).
+TEST(PdfExport, ProposedInTheDocumentsFolderMadeWhenMissing)
+{
+    TempTree home;
+    nv::test::ScopedEnv homeVar("HOME", home.path());
+    nv::test::ScopedEnv config("XDG_CONFIG_HOME", home.path(QStringLiteral(".config")));
+    EXPECT_EQ(ExportFolder(), home.path(QStringLiteral("Documents")));
+    EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("Documents"))).isDir());
+    home.write(QStringLiteral(".config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+    EXPECT_EQ(ExportFolder(), home.path(QStringLiteral("Documentos")));
+    EXPECT_TRUE(QFileInfo(home.path(QStringLiteral("Documentos"))).isDir());
+}

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QImageReader>
 #include <QMenu>
 #include <QShortcut>
 #include <QMessageBox>
@@ -1012,15 +1013,24 @@ void TfrmMain::thbListFondosDblClick(const QString &file)
 
 namespace {
 
+// An inserted picture is 200 wide and as high as its own proportions make it (200 when its size
+// cannot be read): squashed into a square, a photograph's people change shape.
+int insertedHeight(const QString &path)
+{
+    const QSize size = QImageReader(paths::resolve(path)).size();
+    return size.width() > 0 && size.height() > 0 ? std::max(1, qRound(200.0 * size.height() / size.width())) : 200;
+}
+
 QString pictureMarkup(const QString &path)
 {
-    return QStringLiteral("<IMG class=imagen_tabla width=200 height=200 src=\"%1\">").arg(path);
+    return QStringLiteral("<IMG class=imagen_tabla width=200 height=%2 src=\"%1\">").arg(path).arg(insertedHeight(path));
 }
 
 QString chartMarkup(const QString &png)
 {
-    return QStringLiteral("<IMG class=imagen_tabla width=200 height=200 src=\"%1\" id=MUCHART name=%2>")
-        .arg(png, paths::extractFileName(png));
+    return QStringLiteral("<IMG class=imagen_tabla width=200 height=%3 src=\"%1\" id=MUCHART name=%2>")
+        .arg(png, paths::extractFileName(png))
+        .arg(insertedHeight(png));
 }
 
 const QString kChartId = QStringLiteral("MUCHART");
