@@ -50,6 +50,43 @@ TEST(Splash, APictureSplashTakesItsSizeAndAClickClosesIt)
     EXPECT_FALSE(splash.isVisible());
 }
 
+// Opened with a poster from a file manager, the editor is under the splash: the author's first
+// click or key there closes the splash and goes on to the editor.
+TEST(Splash, AClickOrAKeyInTheEditorClosesItAndReachesTheEditor)
+{
+    Folder f;
+    QImage picture(200, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    f.tree.mkdir(QStringLiteral("DAT"));
+    picture.save(f.tree.path(QStringLiteral("DAT/SPLASH.JPG")), "JPG");
+    for (const bool key : {false, true}) {
+        QWidget editor;
+        editor.resize(300, 200);
+        editor.show();
+        int presses = 0;
+        struct Count : QObject
+        {
+            int &n;
+            explicit Count(int &counter) : n(counter) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                n += e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress;
+                return false;
+            }
+        } count(presses);
+        editor.installEventFilter(&count);
+        TfrmSplash splash(&editor);
+        splash.show();
+        ASSERT_TRUE(nv::test::waitUntil([&] { return splash.isVisible(); }, 5000));
+        if (key)
+            QTest::keyClick(&editor, Qt::Key_A);
+        else
+            QTest::mouseClick(&editor, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        EXPECT_FALSE(splash.isVisible()) << key;
+        EXPECT_EQ(presses, 1) << key;
+    }
+}
+
 TEST(Splash, APictureSplashClosesItselfAfterItsTime)
 {
     Folder f;

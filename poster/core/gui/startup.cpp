@@ -13,6 +13,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QEventLoop>
 #include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -52,6 +54,8 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     connect(tiempo, &QTimer::timeout, this, &TfrmSplash::tiempoTimer);
     connect(m_transition.get(), &Transition::AfterTransition, this, &TfrmSplash::Transition1AfterTransition);
     FormCreate();
+    // The author's first click or key anywhere in the editor ends it, and still does its work.
+    qApp->installEventFilter(this);
 }
 
 TfrmSplash::~TfrmSplash() = default;
@@ -143,9 +147,20 @@ void TfrmSplash::mousePressEvent(QMouseEvent *event)
 
 bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+    if (!press || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    const bool onSplash = widget && widget->window() == this;
+    if (onSplash && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         FormClick();
         return true;
+    }
+    if (!onSplash && widget) {
+        // Elsewhere: the splash goes, and the click or key goes on to where it was meant.
+        FormClick();
+        return false;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -153,8 +168,12 @@ bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
 void ShowSplash(QWidget *parent)
 {
     try {
+        // Not modal: the editor under it takes the author's first click or key (which closes it).
         TfrmSplash splash(parent);
-        splash.exec();
+        QEventLoop loop;
+        QObject::connect(&splash, &QDialog::finished, &loop, &QEventLoop::quit);
+        splash.show();
+        loop.exec();
     } catch (const Error &e) {
         showErrorBox(e.message());
     }
