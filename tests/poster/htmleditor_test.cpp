@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -255,6 +256,34 @@ TEST(HtmlEditor, EnterBreaksTheLineAndPicturesSelectAsElements)
     ed.editor.InsertHtml(QStringLiteral("<img id='j' src='otra.png'>"));
     EXPECT_FALSE(ed.body().contains(QStringLiteral("id=\"i\"")));
     EXPECT_TRUE(ed.body().contains(QStringLiteral("id=\"j\"")));
+}
+
+// Triple-click the placeholder and type: the paragraph's text is replaced, the next heading stays
+// a heading with its own text.
+TEST(HtmlEditor, ATripleClickTakesItsParagraphOnly)
+{
+    Editing ed(QStringLiteral("<html><body style='margin:0'><p id='p' style='margin:0;font-size:20px'>Escriba aqu\u00ed ...</p>"
+                              "<h2 id='h'>Resultados</h2></body></html>"));
+    const QVariantMap r = ed.page(QStringLiteral(
+        "(function(){ const b = document.getElementById('p').getBoundingClientRect(); return {x: b.x + 10, y: b.y + 10}; })()")).toMap();
+    const QPoint at(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt());
+    QWidget *input = ed.editor.view()->focusProxy();
+    // Three clicks as quick as a hand makes them (QTest spaces its clicks apart on purpose).
+    ulong time = 1000000;
+    for (int i = 0; i < 3; ++i)
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, input->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            event.setTimestamp(time += 40);
+            QCoreApplication::sendEvent(input, &event);
+        }
+    ASSERT_TRUE(nv::test::waitUntil(
+        [&] { return ed.page(QStringLiteral("window.getSelection().toString()")).toString() == QStringLiteral(u"Escriba aquí ..."); },
+        5000)) << qPrintable(ed.page(QStringLiteral("window.getSelection().toString()")).toString());
+    QTest::keyClicks(input, QStringLiteral("Hola"));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return ed.body().contains(QStringLiteral("Hola")); }, 5000));
+    EXPECT_TRUE(ed.body().contains(QStringLiteral("<h2 id=\"h\">Resultados</h2>"))) << qPrintable(ed.body());
+    EXPECT_TRUE(ed.body().contains(QStringLiteral(">Hola</p>"))) << qPrintable(ed.body());
 }
 
 TEST(HtmlEditor, DocumentsFromOthersRunNothingAndReachNothing)

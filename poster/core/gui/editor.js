@@ -441,6 +441,18 @@
             if (e.target && e.target.tagName === 'IMG' && !browse) {
                 e.preventDefault();
                 selectElement(e.target);
+            } else if (e.detail >= 3 && e.button === 0 && editable() && e.target && e.target.closest) {
+                // A triple click takes its paragraph's text only: the engine's own selection runs
+                // into the next block, and typing over it would merge that block into this one.
+                const block = e.target.closest('p, h1, h2, h3, h4, h5, h6, li, td, th, dd, dt, blockquote, pre, div');
+                if (block && block !== body() && body().contains(block)) {
+                    e.preventDefault();
+                    const range = document.createRange();
+                    range.selectNodeContents(block);
+                    const sel = window.getSelection();
+                    sel.removeAllRanges();
+                    sel.addRange(range);
+                }
             } else if (selected) {
                 selected = null;
                 removeOverlay();
