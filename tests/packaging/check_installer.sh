@@ -35,6 +35,9 @@ for f in nvsuite/muralis/DAT/mu.nvi nvsuite/muralis/TEMAS/VERTICAL nvsuite/mural
 done
 [ ! -e "$data/nvsuite/muralis/Muralis" ] || fail "the program copied as data"
 [ -L "$data/Muralis/DAT" ] && [ -d "$data/Muralis/Temp" ] || fail "the editor's own folder"
+# Its Spanish dictionary is found, though it lies with the data and not beside the program.
+[ -e "$data/Muralis/diccionarios/es.bdic" ] ||
+    fail "the installed editor finds no dictionary: $(ls -l "$data/Muralis/diccionarios" 2>&1)"
 desktop-file-validate "$data/applications/org.nvsuite.Muralis.desktop" || fail "the menu entry"
 grep -qxF "Exec=\"$programs/Muralis\" %f" "$data/applications/org.nvsuite.Muralis.desktop" ||
     fail "Exec: $(grep ^Exec "$data/applications/org.nvsuite.Muralis.desktop")"

@@ -31,7 +31,16 @@ const QString kHunspellSpanish = QStringLiteral("/usr/share/hunspell/es_ES");
 
 QString installedDictionary()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/qtwebengine_dictionaries/es.bdic");
+    // Beside the program (the build, a disc, the package), else with the installation's data,
+    // where the book's installer puts it for the user (the program in another folder).
+    const QString name = QStringLiteral("qtwebengine_dictionaries/es.bdic");
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString data = paths::installedDataFolder(QStringLiteral("muralis"));
+    if (!data.isEmpty() && QFileInfo::exists(data + name))
+        return data + name;
+    return beside;
 }
 
 QString dictionaries()
