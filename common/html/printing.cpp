@@ -325,16 +325,6 @@ int pdfPageCount(const QByteArray &pdf)
     }
 }
 
-QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
-                             const QPageLayout &layout, int resolution, const QMargins &marginPx,
-                             const BandPainter &header, const BandPainter &footer, int *pages)
-{
-    QList<int> list;
-    for (int n = std::max(1, fromPage); n <= toPage && n <= 100000; ++n)
-        list.append(n);
-    return composePrintedPdf(body, list, layout, resolution, marginPx, header, footer, pages);
-}
-
 QByteArray composePrintedPdf(const QByteArray &body, const QList<int> &pageList, const QPageLayout &layout,
                              int resolution, const QMargins &marginPx, const BandPainter &header,
                              const BandPainter &footer, int *pages)

@@ -100,14 +100,11 @@ private:
 // draw in, `pageWidth` the paper's width, both in those pixels.
 using BandPainter = std::function<void(QPainter &, int page, int pageWidth, int margin)>;
 
-// Takes pages from..to (1-based, clipped to the document) of a PDF whose pages have the layout
-// given, and lays header and footer over each, as vector drawing; the result's text is text.
-// The header draws in the top margin, the footer in the bottom one (`marginPx`, device pixels).
-// `pages` receives the number of pages taken. Raises nv::Error on a damaged PDF.
-QByteArray composePrintedPdf(const QByteArray &body, int fromPage, int toPage,
-                             const QPageLayout &layout, int resolution, const QMargins &marginPx,
-                             const BandPainter &header, const BandPainter &footer, int *pages);
-// The same for the pages listed, in their order (numbers beyond the document are left out).
+// Takes the pages listed (1-based, in their order; numbers beyond the document are left out) of a
+// PDF whose pages have the layout given, and lays header and footer over each, as vector drawing;
+// the result's text is text. The header draws in the top margin, the footer in the bottom one
+// (`marginPx`, device pixels). `pages` receives the number of pages taken. Raises nv::Error on a
+// damaged PDF.
 QByteArray composePrintedPdf(const QByteArray &body, const QList<int> &pageList, const QPageLayout &layout,
                              int resolution, const QMargins &marginPx, const BandPainter &header,
                              const BandPainter &footer, int *pages);

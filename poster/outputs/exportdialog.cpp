@@ -183,9 +183,7 @@ bool TdlgExportar::btnExportarClick()
                                          file, qint64(spnMaximo->value() * 1000 * 1000))
                    : PosterPdfOnPaper(m_html, m_landscape, paperSizeMm(cmbPapel->currentText()).value_or(QSizeF(210, 297)),
                                       spnSangrado->value(), chkMarcas->isChecked());
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw Error(QStringLiteral("No se puede escribir %1: %2").arg(displayPath(file), spanishErrorText(out.errorString())));
+        WriteExport(file, bytes);
     } catch (const Error &e) {
         failure = e.message();
     }

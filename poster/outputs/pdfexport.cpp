@@ -22,13 +22,6 @@ namespace nv::poster {
 
 namespace {
 
-void writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Error(QStringLiteral("No se puede escribir el PDF %1: %2")
-                        .arg(displayPath(path), spanishErrorText(out.errorString())));
-}
 
 } // namespace
 
@@ -105,7 +98,7 @@ void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscap
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {
-        writeWhole(dialog.selectedFiles().first(), PosterPdf(html, landscape));
+        WriteExport(dialog.selectedFiles().first(), PosterPdf(html, landscape));
     } catch (const Error &e) {
         showErrorBox(e.message());
     }

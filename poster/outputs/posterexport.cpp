@@ -64,13 +64,6 @@ QColor backgroundOf(const QString &html)
     return m.hasMatch() ? QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QColor(Qt::white);
 }
 
-void writeWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Error(QStringLiteral("No se puede escribir %1: %2").arg(displayPath(path), spanishErrorText(out.errorString())));
-}
-
 std::optional<QSize> parsePixels(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral(R"(^(\d{1,5})[xX](\d{1,5})$)"));
@@ -85,6 +78,13 @@ std::optional<QSize> parsePixels(const QString &text)
 }
 
 } // namespace
+
+void WriteExport(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw Error(QStringLiteral("No se puede escribir %1: %2").arg(displayPath(path), spanishErrorText(out.errorString())));
+}
 
 std::optional<QSizeF> paperSizeMm(const QString &text)
 {
@@ -297,7 +297,7 @@ int RunExport(const ExportRequest &request, QTextStream &errors, QTextStream *re
                     *report << line << Qt::endl;
             return findings.isEmpty() ? 0 : 4;
         }
-        writeWhole(request.out, pdf ? PosterPdfOnPaper(html, landscape, request.paperMm, request.bleedMm, request.marks)
+        WriteExport(request.out, pdf ? PosterPdfOnPaper(html, landscape, request.paperMm, request.bleedMm, request.marks)
                                     : encodePosterPicture(PosterPicture(html, landscape, request.pixels), request.out,
                                                           request.maxBytes));
         return 0;

@@ -56,6 +56,10 @@ QImage PosterPicture(const QString &html, bool landscape, QSize pixels);
 // quality does not, or for another extension.
 QByteArray encodePosterPicture(const QImage &picture, const QString &fileName, qint64 maxBytes);
 
+// Writes an export whole or not at all (a file of that name is replaced only once the new one is
+// complete); an error naming the file otherwise.
+void WriteExport(const QString &path, const QByteArray &bytes);
+
 // Runs the request: writes the output and answers 0, or 1 with the reason in Spanish on `errors`
 // and nothing written. A check writes its findings on `report`, one a line, and answers 0 without
 // any, 4 with some. The poster file is only read.

@@ -534,10 +534,7 @@ void TdlgEnvioPoster::btnCompilarClick()
         const QString pdfFile = paths::resolve(AppPath() + QStringLiteral("TEMP\\poster.pdf"));
         try {
             const std::optional<QSizeF> paper = paperSizeMm(cmbPapelPdf->currentText());
-            QSaveFile out(pdfFile);
-            const QByteArray pdf = PosterPdfOnPaper(documentHtml, !poster.Settings.isVertical(), *paper, 0, false);
-            if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
-                throw Error(QStringLiteral(u"no se puede escribir %1").arg(displayPath(pdfFile)));
+            WriteExport(pdfFile, PosterPdfOnPaper(documentHtml, !poster.Settings.isVertical(), *paper, 0, false));
             files << pdfFile;
         } catch (const Error &e) {
             messageBox(QStringLiteral(u"El paquete se compilará sin el PDF del póster: %1").arg(e.message()),

@@ -71,6 +71,25 @@ QByteArray onePagePdf()
     return bytes;
 }
 
+// A view showing a document of four pages, "Contenido 1" to "Contenido 4".
+struct FourPages
+{
+    TempTree tree;
+    THtmlView view;
+    bool laidOut = false;
+    FourPages()
+    {
+        QByteArray body;
+        for (int page = 1; page <= 4; ++page)
+            body += "<div style='page-break-after: always'>Contenido " + QByteArray::number(page) + "</div>";
+        tree.write(QStringLiteral("p.htm"), "<html><body>" + body + "</body></html>");
+        view.resize(400, 300);
+        QSignalSpy progress(&view, &THtmlView::progress);
+        view.LoadFromFile(tree.path(QStringLiteral("p.htm")));
+        laidOut = progress.wait(15000);
+    }
+};
+
 // Why a delivery failed, or an empty string.
 QString deliveryError(PrintSink &sink)
 {
@@ -90,16 +109,9 @@ TEST(PrintingOnCups, TheDialogsChoicesAndTheTitleReachTheJob)
 {
     PrivateCups cups;
     ASSERT_TRUE(cups.failure().isEmpty()) << qPrintable(cups.failure());
-    TempTree tree;
-    QByteArray body;
-    for (int page = 1; page <= 4; ++page)
-        body += "<div style='page-break-after: always'>Contenido " + QByteArray::number(page) + "</div>";
-    tree.write(QStringLiteral("p.htm"), "<html><body>" + body + "</body></html>");
-    THtmlView view;
-    view.resize(400, 300);
-    QSignalSpy laidOut(&view, &THtmlView::progress);
-    view.LoadFromFile(tree.path(QStringLiteral("p.htm")));
-    ASSERT_TRUE(laidOut.wait(15000));
+    FourPages doc;
+    ASSERT_TRUE(doc.laidOut);
+    THtmlView &view = doc.view;
 
     auto printer = printerOn(QStringLiteral("Prueba"), {QStringLiteral("number-up"), QStringLiteral("2"),
                                                         QStringLiteral("job-billing"), QStringLiteral("CASO-7")});
@@ -148,24 +160,15 @@ TEST(PrintingOnCups, TheDialogsChoicesAndTheTitleReachTheJob)
         << qPrintable(texts.at(1));
 }
 
-// The page list chooses the pages sent; the page set and the order go to the queue, which lays
-// them out on sheets and sides (a file has no queue: its order is kept by the pages themselves).
 // Through a queue that really prints, its filters and driver: the pages chosen on the paper chosen,
 // whole (a Letter landscape job once came out shrunk on A4 portrait).
 TEST(PrintingOnCups, AQueueThatPrintsPutsThePagesChosenOnThePaperChosen)
 {
     PrivateCups cups;
     ASSERT_TRUE(cups.failure().isEmpty()) << qPrintable(cups.failure());
-    TempTree tree;
-    QByteArray body;
-    for (int page = 1; page <= 4; ++page)
-        body += "<div style='page-break-after: always'>Contenido " + QByteArray::number(page) + "</div>";
-    tree.write(QStringLiteral("p.htm"), "<html><body>" + body + "</body></html>");
-    THtmlView view;
-    view.resize(400, 300);
-    QSignalSpy laidOut(&view, &THtmlView::progress);
-    view.LoadFromFile(tree.path(QStringLiteral("p.htm")));
-    ASSERT_TRUE(laidOut.wait(15000));
+    FourPages doc;
+    ASSERT_TRUE(doc.laidOut);
+    THtmlView &view = doc.view;
     auto printer = printerOn(QStringLiteral("Papel"));
     ASSERT_EQ(printer->outputFormat(), QPrinter::NativeFormat);
     printer->setPageSize(QPageSize(QPageSize::Letter));
@@ -189,6 +192,8 @@ TEST(PrintingOnCups, AQueueThatPrintsPutsThePagesChosenOnThePaperChosen)
         << ps.left(600).constData();
 }
 
+// The page list chooses the pages sent; the page set and the order go to the queue, which lays
+// them out on sheets and sides (a file has no queue: its order is kept by the pages themselves).
 TEST(PrintingOnCups, PageListsChooseThePagesAndTheQueueGetsSetAndOrder)
 {
     PrivateCups cups;
