@@ -51,8 +51,9 @@ QString number(double v)
 
 QString posterTitle(const QString &html)
 {
-    // The document's title, else its first heading: what the author called the poster.
-    for (const char *element : {"title", "h1", "h2"}) {
+    // The first heading, else the document's title: what the author called the poster (a
+    // template's own title is only "Póster").
+    for (const char *element : {"h1", "h2", "title"}) {
         const QRegularExpression re(QStringLiteral("<%1\\b[^>]*>(.*?)</%1>").arg(QLatin1String(element)),
                                     QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch m = re.match(html);

@@ -25,7 +25,7 @@ QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight);
 // Runs `script` (in the program's own script world) on the poster's document laid out as the page
 // is, and answers its result; null when the document cannot be loaded.
 QVariant InspectPosterPage(const QString &html, const QString &script);
-// What the poster is called, from its HTML: its title, else its first heading, else "Póster".
+// What the poster is called, from its HTML: its first heading, else its title, else "Póster".
 QString posterTitle(const QString &html);
 
 // One page per copy, each with the poster page stretched (without keeping its proportions) over

@@ -102,8 +102,9 @@ TEST(PrintPoster, OnlyTheOrientationStaysForTheNextPrintAndTheJobIsNamedByThePos
     EXPECT_EQ(PrintedPdf(tree.path(QStringLiteral("p.pdf"))).doc.pageCount(), 3);
     EXPECT_EQ(dlg.printer().copyCount(), 1);
     EXPECT_EQ(dlg.printer().docName(), QStringLiteral("Resultados del estudio"));
-    EXPECT_EQ(posterTitle(QStringLiteral("<title> Estudio &amp; <b>casos</b> </title><h1>Otro</h1>")),
+    EXPECT_EQ(posterTitle(QStringLiteral(u"<title>Póster</title><h1> Estudio &amp; <b>casos</b> </h1>")),
               QStringLiteral("Estudio & casos"));
+    EXPECT_EQ(posterTitle(QStringLiteral("<title>Congreso</title><p>Sin encabezados</p>")), QStringLiteral("Congreso"));
     EXPECT_EQ(posterTitle(QStringLiteral("<p>Sin encabezados</p>")), QStringLiteral(u"Póster"));
     // The run's printer goes back to printing to a printer, for the tests after this one.
     dlg.printer().setOutputFileName(QString());
