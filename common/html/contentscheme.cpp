@@ -170,13 +170,21 @@ ContentSchemeHandler::ContentSchemeHandler(QObject *parent) : QWebEngineUrlSchem
 void ContentSchemeHandler::setRoot(const QString &name, const QString &folder)
 {
     QMutexLocker lock(&m_lock);
-    m_roots.insert(name.toLower(), Root{paths::resolve(folder), false, {}});
+    m_roots.insert(name.toLower(), Root{paths::resolve(folder), false, {}, {}});
 }
 
 void ContentSchemeHandler::setPictureRoot(const QString &name, const QString &folder, Trust trusted)
 {
     QMutexLocker lock(&m_lock);
-    m_roots.insert(name.toLower(), Root{paths::resolve(folder), true, std::move(trusted)});
+    m_roots.insert(name.toLower(), Root{paths::resolve(folder), true, std::move(trusted), {}});
+}
+
+void ContentSchemeHandler::setPictureSubstitute(const QString &name, Substitute substitute)
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_roots.find(name.toLower());
+    if (it != m_roots.end() && it->picturesOnly)
+        it->substitute = std::move(substitute);
 }
 
 ContentSchemeHandler::Root ContentSchemeHandler::rootFor(const QString &name) const
@@ -224,6 +232,11 @@ QString ContentSchemeHandler::fileFor(const QUrl &url) const
     const QString file = paths::resolve(rootDir + u'/' + parts.join(u'/'));
     // Links may not lead out of the root either.
     const QString real = QFileInfo(file).canonicalFilePath();
+    if (real.isEmpty() && rootEntry.substitute) {
+        const QString copy = rootEntry.substitute(file);
+        if (!copy.isEmpty() && localfile::checkPicture(copy, localfile::kMaxPictureBytes) == localfile::Refusal::None)
+            return copy;
+    }
     const QString realRoot = QFileInfo(rootDir).canonicalFilePath();
     if (real.isEmpty() || realRoot.isEmpty() ||
         !real.startsWith(realRoot.endsWith(u'/') ? realRoot : realRoot + u'/'))

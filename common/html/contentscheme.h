@@ -40,6 +40,10 @@ public:
     // style sheets and pages).
     using Trust = std::function<bool(const QString &realPath)>;
     void setPictureRoot(const QString &name, const QString &folder, Trust trusted);
+    // For a picture root: the file to serve, as a picture, in place of one that is gone (a
+    // poster's own copy of it); empty when there is none.
+    using Substitute = std::function<QString(const QString &missingPath)>;
+    void setPictureSubstitute(const QString &name, Substitute substitute);
     QString root(const QString &name) const;
     // Serves `bytes` at nvc://<name>/<path> (in front of any file of that name).
     void setMemoryFile(const QString &name, const QString &path, const QByteArray &bytes);
@@ -60,6 +64,7 @@ private:
         QString folder;
         bool picturesOnly = false;
         Trust trusted;
+        Substitute substitute;
     };
     Root rootFor(const QString &name) const;
 

@@ -4,6 +4,7 @@
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
 #include "common/text/codepage.h"
+#include "poster/core/keptpictures.h"
 #include "poster/core/ziparchive.h"
 
 #include <QDir>
@@ -237,7 +238,16 @@ bool TMuralisFile::RelocateToInstallation(const QString &appPath)
     Settings.setCssPath(css);
     HtmlEditor.replace(oldFolder, appPath, Qt::CaseInsensitive);
     HtmlTemplate.replace(oldFolder, appPath, Qt::CaseInsensitive);
+    m_movedFrom = oldFolder;
+    m_movedTo = appPath;
     return true;
+}
+
+QString TMuralisFile::Relocated(const QString &path) const
+{
+    if (m_movedFrom.isEmpty() || !path.startsWith(m_movedFrom, Qt::CaseInsensitive))
+        return path;
+    return m_movedTo + path.mid(m_movedFrom.size());
 }
 
 void TMuralisFile::Save()
@@ -249,6 +259,7 @@ void TMuralisFile::Save()
     archive.add(kAutores, bytes(Autores));
     archive.add(kTemplate, bytes(HtmlTemplate));
     archive.add(kEditor, bytes(HtmlEditor));
+    keptpictures::sync(archive, HtmlEditor, [this](const QString &p) { return Relocated(p); });
     archive.close();
 }
 
@@ -308,11 +319,14 @@ bool TMuralisFile::AddText(const QString &name, const QString &textValue)
     }
 }
 
-bool TMuralisFile::AddAll(const QStringList &files, const QList<std::pair<QString, QString>> &texts)
+bool TMuralisFile::AddAll(const QStringList &files, const QList<std::pair<QString, QString>> &texts,
+                          const QStringList &drop)
 {
     try {
         requireFile();
         ZipArchive archive(paths::resolve(m_fileName), ZipArchive::Mode::Update);
+        for (const QString &name : drop)
+            archive.remove(name);
         for (const QString &path : files) {
             try {
                 archive.addFile(paths::extractFileName(path), paths::resolve(path));

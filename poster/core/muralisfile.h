@@ -43,7 +43,10 @@ public:
     // whose folder is not here, those paths are moved below `appPath` when this installation has
     // the poster's template; the container is not touched until the next save. Whether it moved.
     bool RelocateToInstallation(const QString &appPath);
-    // Writes settings and texts into the bound container.
+    // A path written where this poster was made, as the relocation above moved its document's.
+    QString Relocated(const QString &path) const;
+    // Writes settings and texts into the bound container, with a copy of each local picture the
+    // document shows (see keptpictures.h).
     void Save();
     // Copies the container to `path` (overwriting), binds to it and saves there. When the copy
     // or the save there fails, the poster stays bound to its old file and the error is raised.
@@ -57,7 +60,9 @@ public:
     bool AddText(const QString &name, const QString &text);
     // Files, then texts, in one rewrite of the container, as AddFile and AddText one after the
     // other would add them; a file that cannot be read is left out. False on any other error.
-    bool AddAll(const QStringList &files, const QList<std::pair<QString, QString>> &texts);
+    // Entries named in `drop` go in the same rewrite.
+    bool AddAll(const QStringList &files, const QList<std::pair<QString, QString>> &texts,
+                const QStringList &drop = {});
     // Extracts the entries matching a mask ("*.tee") into a folder, overwriting. An entry that
     // would land outside the folder (a path, "..", a drive, a link) is skipped and makes it false.
     bool ExtractFiles(const QString &mask, const QString &folder);
@@ -72,6 +77,7 @@ private:
     void loadFrom(class ZipArchive &archive);
 
     QString m_fileName;
+    QString m_movedFrom, m_movedTo; // the relocation's folders, when it moved the poster
 };
 
 // Windows-style mask matching ('*', '?'), without regard to case.

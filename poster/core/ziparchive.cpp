@@ -759,7 +759,7 @@ void ZipArchive::add(const QString &name, QByteArray data)
     addSource(name, src);
 }
 
-void ZipArchive::addFile(const QString &name, const QString &nativePath)
+void ZipArchive::addFile(const QString &name, const QString &nativePath, Packing packing)
 {
     QFile f(nativePath);
     if (!QFileInfo(nativePath).isFile() || !f.open(QIODevice::ReadOnly))
@@ -769,10 +769,21 @@ void ZipArchive::addFile(const QString &name, const QString &nativePath)
     zip_source_t *src = zip_source_file(m_zip, QFile::encodeName(nativePath).constData(), 0, -1);
     if (!src)
         fail(QStringLiteral(u"no se puede leer %1: %2").arg(nativePath, zipErrorText(m_zip)));
-    addSource(name, src);
+    addSource(name, src, packing);
 }
 
-void ZipArchive::addSource(const QString &name, zip_source_t *src)
+void ZipArchive::remove(const QString &name)
+{
+    const qint64 i = indexOf(name);
+    if (i < 0)
+        return;
+    if (zip_delete(m_zip, zip_uint64_t(i)) != 0)
+        fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
+    if (m_foldedReady)
+        m_folded.remove(name.toCaseFolded());
+}
+
+void ZipArchive::addSource(const QString &name, zip_source_t *src, Packing packing)
 {
     // This libzip drops the compression level of an entry replaced in place (it then deflates at
     // level 9), so a replaced entry is removed and added anew at the end of the archive.
@@ -786,7 +797,8 @@ void ZipArchive::addSource(const QString &name, zip_source_t *src)
         zip_source_free(src);
         fail(QStringLiteral(u"entrada «%1»: %2").arg(name, zipErrorText(m_zip)));
     }
-    zip_set_file_compression(m_zip, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(m_zip, zip_uint64_t(idx), packing == Packing::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             packing == Packing::Store ? 0 : 1);
     if (m_foldedReady)
         m_folded.insert(name.toCaseFolded(), idx);
 }

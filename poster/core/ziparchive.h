@@ -44,7 +44,11 @@ public:
     void setComment(const QByteArray &comment);
     void add(const QString &name, QByteArray data);
     // The file is read when the archive is written; one that cannot be read now is an error.
-    void addFile(const QString &name, const QString &nativePath);
+    // Pictures are compressed already: they may be stored as they are.
+    enum class Packing { Deflate, Store };
+    void addFile(const QString &name, const QString &nativePath, Packing packing = Packing::Deflate);
+    // Drops an entry; nothing when there is none of that name.
+    void remove(const QString &name);
 
     void close();
 
@@ -58,7 +62,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const;
     qint64 indexOf(const QString &name) const;
-    void addSource(const QString &name, zip_source *src);
+    void addSource(const QString &name, zip_source *src, Packing packing = Packing::Deflate);
     QString duplicateName() const;
     void openChecked(zip *archive);
 

@@ -247,29 +247,6 @@ QString withoutScripts(const QString &html)
     return out;
 }
 
-QString referencedFile(const QString &reference)
-{
-    static const QRegularExpression drive(QStringLiteral(R"(^file:/{0,3}([A-Za-z]:.*)$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (reference.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
-        const QRegularExpressionMatch m = drive.match(reference);
-        if (m.hasMatch())
-            return QUrl::fromPercentEncoding(m.captured(1).toUtf8());
-        const QString local = QUrl(reference).toLocalFile();
-        if (!local.isEmpty())
-            return local;
-    }
-    const qsizetype slashes = reference.indexOf(QStringLiteral("//"));
-    if (slashes >= 0)
-        return reference.mid(slashes + 2);
-    if (reference.contains(u'%') && !paths::exists(reference)) {
-        const QString decoded = QUrl::fromPercentEncoding(reference.toUtf8());
-        if (paths::fileExists(decoded))
-            return decoded;
-    }
-    return reference;
-}
-
 PackagePlan planPackage(const QString &html, const QStringList &references, const QString &cssPath,
                         const QString &instructions)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "poster/core/keptpictures.h"
+
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -32,8 +34,5 @@ PackagePlan planPackage(const QString &html, const QStringList &references, cons
 // The HTML without what would run where the package is opened: script elements and event
 // handler attributes ("on..."). Written for HTML as the web engine serialises it.
 QString withoutScripts(const QString &html);
-
-// The local file a picture reference names: a path in either spelling, or a file URL.
-QString referencedFile(const QString &reference);
 
 } // namespace nv::poster

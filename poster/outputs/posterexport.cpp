@@ -3,6 +3,7 @@
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 #include "poster/core/globals.h"
+#include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/pdfexport.h"
 #include "poster/outputs/postercheck.h"
@@ -285,7 +286,10 @@ int RunExport(const ExportRequest &request, QTextStream &errors, QTextStream *re
             throw Error(QStringLiteral(u"No se puede crear una carpeta temporal: %1")
                             .arg(spanishErrorText(pictures.errorString())));
         file.ExtractFiles(QStringLiteral("*.png"), pictures.path());
-        const QString html = ShownFromFolder(file.HtmlEditor, AppPath() + QStringLiteral("Usuario"), pictures.path());
+        // Pictures whose files are not here, from the poster's own copies.
+        const TKeptPictures kept(file);
+        const QString html =
+            kept.withCopies(ShownFromFolder(file.HtmlEditor, AppPath() + QStringLiteral("Usuario"), pictures.path()));
         const bool landscape = !file.Settings.isVertical();
         if (check) {
             CheckTarget target;

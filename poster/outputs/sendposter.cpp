@@ -9,6 +9,7 @@
 #include "poster/core/globals.h"
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/wizard.h"
+#include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/mailpassword.h"
 
@@ -410,7 +411,7 @@ void TdlgEnvioPoster::checkForPaper()
             }
             CheckTarget target;
             target.paperMm = paperSizeMm(cmbPapelPdf->currentText()).value_or(QSizeF(841, 1189));
-            findings = CheckPoster(poster.HtmlEditor, !poster.Settings.isVertical(), target);
+            findings = CheckPoster(TKeptPictures(poster).withCopies(poster.HtmlEditor), !poster.Settings.isVertical(), target);
         } catch (const Error &e) {
             // The compile that follows says what is wrong with the package; the page only warns.
             findings << e.message();
@@ -493,7 +494,9 @@ void TdlgEnvioPoster::btnCompilarClick()
             editor->view()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
             editor->hide();
         }
-        editor->SetDocumentHtml(poster.HtmlEditor);
+        // A picture whose file is gone goes in from the poster's own copy, under its own name.
+        const TKeptPictures kept(poster);
+        editor->SetDocumentHtml(kept.withCopies(poster.HtmlEditor));
         if (!editor->waitUntilLoaded())
             return; // the editing component has said why
         QStringList references = editor->ImageSources();
@@ -540,7 +543,8 @@ void TdlgEnvioPoster::btnCompilarClick()
             messageBox(QStringLiteral(u"El paquete se compilará sin el PDF del póster: %1").arg(e.message()),
                        QStringLiteral("Error"));
         }
-        poster.AddAll(files, {{QStringLiteral("poster.htm"), plan.html}});
+        // The copies are in the package by their names now: not a second time.
+        poster.AddAll(files, {{QStringLiteral("poster.htm"), plan.html}}, keptpictures::entries(poster));
         QFile::remove(pdfFile);
         poster.Close();
         m_missing = plan.missing;

@@ -84,6 +84,8 @@ struct Editor
     int saveDialogs = 0;
     int sends = 0;
     QList<std::tuple<int, int, bool>> prints;
+    QString printedHtml;
+    QStringList notices; // what Avisar said
     QString imageFile;          // what the picture dialog answers
     QList<QColor> colorsOffered; // what the colour dialog opened with
     QColor colorAnswer;
@@ -121,7 +123,11 @@ struct Editor
             chartBases << base;
             return EditChart(base, parent, chartRun);
         };
-        s.PrintPoster = [this](const QString &, int w, int h, bool landscape) { prints << std::tuple{w, h, landscape}; };
+        s.PrintPoster = [this](const QString &html, int w, int h, bool landscape) {
+            prints << std::tuple{w, h, landscape};
+            printedHtml = html;
+        };
+        s.Avisar = [this](const QString &text) { notices << text; };
         s.PreguntarRecuperar = [this](const QString &name) {
             recoveryQuestions << name;
             return recover;
@@ -605,6 +611,58 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     w.ReplaceSelectedImage(ed.imageFile, QString(), QString());
     EXPECT_TRUE(nv::test::waitUntil(
         [&] { return ed.page(QStringLiteral("String(document.querySelector('#foto1').naturalWidth)")) == u"64"; }, 10000));
+}
+
+TEST(EditorWindow, PicturesTravelWithThePosterAndMissingOnesAreNamed)
+{
+    Installation inst;
+    nv::test::TempTree elsewhere;
+    picture(elsewhere, QStringLiteral("fotos/viaje.png"), "PNG");
+    const QString photo = elsewhere.path(QStringLiteral("fotos/viaje.png"));
+    const QString saved = elsewhere.path(QStringLiteral("poster.muf"));
+    {
+        Editor ed(inst);
+        ed.newPoster();
+        ed.caretIn(QStringLiteral("#texto"));
+        ed.imageFile = photo;
+        ed.window->btnImagen->Click();
+        ed.window->btnImagen->Click(); // shown twice, kept once
+        ed.saveTo = saved;
+        ed.window->SaveAsDialog();
+    }
+    // The theme's logo and the photo, each once.
+    const QString index = QString::fromUtf8(ZipArchive(saved, ZipArchive::Mode::Read).read(QStringLiteral("mufImagenes.txt")));
+    EXPECT_EQ(index.count(QStringLiteral("viaje.png")), 1) << index.toStdString();
+    EXPECT_EQ(index.count(u'\n'), 2) << index.toStdString();
+
+    // Tidied into another folder, the picture's file gone: shown, printed from the poster's copy.
+    const QString moved = inst.path(QStringLiteral("recibido.muf"));
+    ASSERT_TRUE(QFile::copy(saved, moved));
+    ASSERT_TRUE(QFile::remove(photo));
+    Editor ed(inst);
+    ed.openThis = moved;
+    ed.window->btnAbrirClick();
+    EXPECT_TRUE(nv::test::waitUntil(
+        [&] { return ed.page(QStringLiteral("String(document.querySelector('img.imagen_tabla').naturalWidth)")) == u"32"; },
+        10000));
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), photo); // its path stays
+    EXPECT_TRUE(ed.notices.isEmpty());
+    ed.window->btnImprimirClick();
+    EXPECT_FALSE(ed.printedHtml.contains(photo));
+    EXPECT_TRUE(ed.printedHtml.contains(QStringLiteral("/viaje.png")));
+
+    // A poster from elsewhere with neither the file nor a copy says which pictures are missing.
+    const QString foreign = inst.tree.write(
+        QStringLiteral("ajeno.muf"),
+        nv::test::buildZip({{"mufSettings", TPosterSettings().bytes()},
+                            {"mufTitulo.txt", "Otro"},
+                            {"mufAutores.txt", "B. Ruiz"},
+                            {"mufHtmlTemplate.txt", "<html></html>"},
+                            {"mufHtmlEditor.txt", "<html><body><img src=\"C:\\Fotos\\rayos.jpg\"></body></html>"}}));
+    ed.openThis = foreign;
+    ed.window->btnAbrirClick();
+    ASSERT_EQ(ed.notices.size(), 1);
+    EXPECT_TRUE(ed.notices.first().contains(QStringLiteral("rayos.jpg"))) << ed.notices.first().toStdString();
 }
 
 TEST(EditorWindow, ReplacingBySourceArithmetic)

@@ -363,7 +363,9 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
                          .arg(shop.css(), root + QStringLiteral("\\FONDOS\\papel.jpg"),
                               root + QStringLiteral("\\Usuario\\1001.png"), root + QStringLiteral("\\CLIPART\\corazon.jpg"),
                               tree.path(QStringLiteral("Otra/corazon.jpg")), root + QStringLiteral("\\Usuario\\borrada.png")));
-    const QStringList before = ZipArchive(shop.package(), ZipArchive::Mode::Read).names();
+    // The poster's own copies of its pictures leave the package: it carries them by their names.
+    QStringList before = ZipArchive(shop.package(), ZipArchive::Mode::Read).names();
+    before.removeIf([](const QString &n) { return n.startsWith(QStringLiteral("mufImagen")); });
 
     Dialog d;
     d.compile();
@@ -418,6 +420,24 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
     EXPECT_FALSE(m.dlg.edtHost->isEnabled());
     EXPECT_FALSE(m.dlg.lblHost->isEnabled());
     EXPECT_EQ(ZipArchive(manual.package(), ZipArchive::Mode::Read).names().size(), before.size() + 4);
+}
+
+TEST(SendDialog, APictureWhoseFileIsGoneIsPackedFromThePostersCopy)
+{
+    Shop shop;
+    picture(shop.tree, QStringLiteral("Fotos/rayos.jpg"), Qt::darkGreen);
+    const QString photo = shop.tree.path(QStringLiteral("Fotos/rayos.jpg"));
+    const QByteArray bytes = readFile(photo);
+    shop.makePackage(QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(photo));
+    ASSERT_TRUE(QFile::remove(photo));
+    Dialog d;
+    d.compile();
+    EXPECT_TRUE(d.asked.isEmpty()) << qPrintable(d.asked.join(u'\n'));
+    ZipArchive zip(shop.package(), ZipArchive::Mode::Read);
+    EXPECT_EQ(zip.read(QStringLiteral("rayos.jpg")), bytes);
+    EXPECT_TRUE(QString::fromLatin1(zip.read(QStringLiteral("poster.htm"))).contains(QStringLiteral("src=\"rayos.jpg\"")));
+    for (const QString &name : zip.names())
+        EXPECT_FALSE(name.startsWith(QStringLiteral("mufImagen"))) << qPrintable(name);
 }
 
 TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)

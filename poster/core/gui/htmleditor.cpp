@@ -225,6 +225,11 @@ THtmlEditor::THtmlEditor(QWidget *parent)
     SetDocumentHtml(QStringLiteral("<html><body></body></html>"));
 }
 
+void THtmlEditor::setPictureSubstitute(std::function<QString(const QString &)> substitute)
+{
+    html::ContentProfile::shared().scheme().setPictureSubstitute(m_root, std::move(substitute));
+}
+
 THtmlEditor::~THtmlEditor()
 {
     if (!m_memoryName.isEmpty())

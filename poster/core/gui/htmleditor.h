@@ -113,6 +113,8 @@ public:
     bool SetCellAttributes(const QVariantMap &attributes);
 
     QWebEngineView *view() const { return m_view; }
+    // Where a picture whose file is gone is shown from instead (the poster's own copy), if anywhere.
+    void setPictureSubstitute(std::function<QString(const QString &missingPath)> substitute);
 
 Q_SIGNALS:
     void OnCreate();

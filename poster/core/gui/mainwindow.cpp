@@ -9,6 +9,7 @@
 #include "common/text/codepage.h"
 #include "common/widgets/nvbutton.h"
 #include "poster/core/globals.h"
+#include "poster/core/keptpictures.h"
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/recoverysession.h"
 #include "poster/core/gui/startup.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
@@ -342,6 +344,12 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
             box.exec();
             return box.clickedButton() == recover;
         };
+    if (!m_services.Avisar)
+        m_services.Avisar = [this](const QString &text) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral(u"Atención"), text, QMessageBox::NoButton, this);
+            box.setDefaultButton(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
+            box.exec();
+        };
     if (!m_services.ColorDialog1)
         m_services.ColorDialog1 = [this](const QColor &initial) {
             QColorDialog d(initial, this);
@@ -350,6 +358,9 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
             return d.exec() == QDialog::Accepted ? d.selectedColor() : QColor();
         };
 
+    editor->setPictureSubstitute([self = QPointer<TfrmMain>(this)](const QString &missing) {
+        return self && self->m_kept ? self->m_kept->copyFor(missing) : QString();
+    });
     setStyleSheet(QStringLiteral("QMainWindow { background: rgb(20,40,90); }"
                                  "QStatusBar { background: rgb(214,224,242); }"
                                  "#pnlIzquierda, #barra { background: rgb(214,224,242); }"));
@@ -846,6 +857,7 @@ void TfrmMain::btnNuevoClick()
         Poster->Close();
     dropRecoveredWorkCopy();
     Poster = std::move(made);
+    m_kept = std::make_unique<TKeptPictures>();
     m_recovery->saved(); // the earlier poster's changes were saved or declined
     RenderTemplate(Poster->HtmlTemplate,
                    {Poster->Settings.CssPath(), Poster->Titulo, Poster->Autores, Poster->Settings.TemplatePath()},
@@ -880,9 +892,28 @@ void TfrmMain::openPoster(const QString &file)
     Poster->RelocateToInstallation(AppPath());
     Poster->ExtractFiles(QStringLiteral("*.tee"), AppPath() + QStringLiteral("usuario"));
     Poster->ExtractFiles(QStringLiteral("*.png"), AppPath() + QStringLiteral("usuario"));
+    // Pictures whose files are not here are shown from the poster's own copies.
+    m_kept = std::make_unique<TKeptPictures>(*Poster);
     PrepareEditor();
     editor->SetDocumentHtml(Poster->HtmlEditor);
     editor->waitUntilLoaded();
+    if (const QStringList missing = m_kept->missing(); !missing.isEmpty())
+        m_services.Avisar(QStringLiteral(u"No se encuentran estas imágenes del póster y el póster no guarda copia de "
+                                         u"ellas:\n\n%1\n\nSe verán vacías hasta que las inserte de nuevo.")
+                              .arg(missing.join(u'\n')));
+}
+
+QString TfrmMain::documentForOutput()
+{
+    const QString html = editor->GetDocumentHtml();
+    return m_kept ? m_kept->withCopies(html) : html;
+}
+
+void TfrmMain::keepPicture(const QString &file)
+{
+    // Saving keeps it as well: a failure here loses nothing.
+    if (Poster)
+        keptpictures::keep(*Poster, file);
 }
 
 void TfrmMain::Guardar1Click()
@@ -922,21 +953,21 @@ void TfrmMain::btnImprimirClick()
     if (!Poster || !m_services.PrintPoster)
         return;
     const bool vertical = Poster->Settings.Formato() == 0;
-    m_services.PrintPoster(editor->GetDocumentHtml(), vertical ? 1140 : 810, vertical ? 810 : 1140, !vertical);
+    m_services.PrintPoster(documentForOutput(), vertical ? 1140 : 810, vertical ? 810 : 1140, !vertical);
 }
 
 void TfrmMain::ExportarPdfClick()
 {
     if (!Poster || !m_services.ExportarPdf)
         return;
-    m_services.ExportarPdf(editor->GetDocumentHtml(), !Poster->Settings.isVertical(), Poster->FileName());
+    m_services.ExportarPdf(documentForOutput(), !Poster->Settings.isVertical(), Poster->FileName());
 }
 
 void TfrmMain::ExportarClick()
 {
     if (!Poster || !m_services.Exportar)
         return;
-    m_services.Exportar(editor->GetDocumentHtml(), !Poster->Settings.isVertical(), Poster->FileName());
+    m_services.Exportar(documentForOutput(), !Poster->Settings.isVertical(), Poster->FileName());
 }
 
 void TfrmMain::btnAcercaClick()
@@ -993,8 +1024,10 @@ void TfrmMain::menuBackgroundPictureClick()
     if (editor->BrowseMode())
         return;
     const QString file = m_services.dlgAbrirImagen();
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
         editor->SetBodyBackground(file);
+        keepPicture(file);
+    }
 }
 
 void TfrmMain::MenuItemBackgroundClearClick()
@@ -1043,12 +1076,16 @@ void TfrmMain::mnuInsertarImagenClick()
         return;
     if (editor->IsImageSelected()) {
         const QString file = m_services.dlgAbrirImagen();
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             ReplaceSelectedImage(file, QString(), QString());
+            keepPicture(file);
+        }
     } else if (editor->CanInsertImage()) {
         const QString file = m_services.dlgAbrirImagen();
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             editor->InsertHtml(pictureMarkup(file));
+            keepPicture(file);
+        }
     }
 }
 
@@ -1060,6 +1097,7 @@ void TfrmMain::thbListClipartsDblClick(const QString &file)
         ReplaceSelectedImage(file, QString(), QString());
     else
         editor->InsertHtml(pictureMarkup(file));
+    keepPicture(file);
 }
 
 void TfrmMain::Grficoestadstico1Click()

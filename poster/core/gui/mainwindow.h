@@ -24,6 +24,7 @@ class TCollapsiblePanel;
 class TSideChannel;
 class TZoomBox;
 class TRecoverySession;
+class TKeptPictures;
 
 // Answers of the editor's message box.
 enum MensajeResult { mrYes = 6, mrNo = 7, mrCancel = 2 };
@@ -58,6 +59,8 @@ public:
         std::function<void(const QString &html, bool landscape, const QString &posterFile)> ExportarPdf;
         // "Exportar...": the same, for the print shop's PDF and the screens' picture.
         std::function<void(const QString &html, bool landscape, const QString &posterFile)> Exportar;
+        // A notice the user only acknowledges ("Atención", "Aceptar").
+        std::function<void(const QString &text)> Avisar;
         // The chart assistant on a base path: the same path when accepted, empty when cancelled.
         std::function<QString(const QString &base, QWidget *parent)> EditChart;
     };
@@ -160,8 +163,13 @@ private:
     // A recovered poster's work copy goes when the poster is closed or replaced unsaved.
     void dropRecoveredWorkCopy();
     QString renderedWorkFile() const;
+    // The document as printing and export lay it out: gone pictures from the poster's copies.
+    QString documentForOutput();
+    // A picture just put in the poster is kept in its container at once.
+    void keepPicture(const QString &file);
 
     Services m_services;
+    std::unique_ptr<TKeptPictures> m_kept;
     QStringList m_arguments;
     bool m_initialized = false;
     QColor m_lastColor = Qt::white; // ColorDialog1 opens with the colour last chosen in it
