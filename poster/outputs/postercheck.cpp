@@ -16,10 +16,10 @@ namespace {
 
 // Lays the document out at the page's width (as printing does) and reports its pictures, its
 // height and the size of each run of text.
-const char kInspect[] = R"js((function (width) {
+const char kInspect[] = R"js((function (width, pageHeight) {
     const root = document.documentElement;
     root.style.width = width + 'px';
-    const out = { images: [], texts: [], height: 0 };
+    const out = { images: [], texts: [], height: 0, beyond: [] };
     for (const img of Array.from(document.images)) {
         const r = img.getBoundingClientRect();
         out.images.push({ src: img.getAttribute('src') || '', natural: img.naturalWidth, shown: r.width });
@@ -44,9 +44,15 @@ const char kInspect[] = R"js((function (width) {
             continue;
         seen.add(el);
         out.texts.push({ text: text.slice(0, 50), size: parseFloat(getComputedStyle(el).fontSize) || 0 });
+        // What printing cuts: the first texts reaching past the page's end.
+        const range = document.createRange();
+        range.selectNodeContents(n);
+        const r = range.getBoundingClientRect();
+        if (out.beyond.length < 5 && r.height > 0 && r.bottom > pageHeight + 1)
+            out.beyond.push(text.length > 40 ? text.slice(0, 40) + '…' : text);
     }
     return JSON.stringify(out);
-})(%1))js";
+})(%1, %2))js";
 
 QString pictureName(const QString &src)
 {
@@ -65,7 +71,7 @@ QString number(double v)
 QStringList CheckPoster(const QString &html, bool landscape, const CheckTarget &target)
 {
     const QSize page = landscape ? QSize(1140, 810) : QSize(810, 1140);
-    const QVariant result = InspectPosterPage(html, QString::fromLatin1(kInspect).arg(page.width()));
+    const QVariant result = InspectPosterPage(html, QString::fromLatin1(kInspect).arg(page.width()).arg(page.height()));
     if (!result.isValid())
         throw Error(QStringLiteral(u"El motor web no ha podido componer la página del póster"));
     const QJsonObject layout = QJsonDocument::fromJson(result.toString().toUtf8()).object();
@@ -104,9 +110,16 @@ QStringList CheckPoster(const QString &html, bool landscape, const CheckTarget &
         }
     }
     const double height = layout.value(QStringLiteral("height")).toDouble();
-    if (height > page.height() + 1)
-        findings << QStringLiteral(u"El contenido pasa %1 píxeles del final de la página: se cortará al imprimir")
-                        .arg(number(height - page.height()));
+    if (height > page.height() + 1) {
+        QStringList beyond;
+        for (const QJsonValue &v : layout.value(QStringLiteral("beyond")).toArray())
+            beyond << QStringLiteral(u"«%1»").arg(v.toString());
+        findings << (beyond.isEmpty()
+                         ? QStringLiteral(u"El contenido pasa %1 píxeles del final de la página: se cortará al imprimir")
+                               .arg(number(height - page.height()))
+                         : QStringLiteral(u"El contenido pasa %1 píxeles del final de la página y se cortará al imprimir: %2")
+                               .arg(number(height - page.height()), beyond.join(QStringLiteral(", "))));
+    }
     // Read from a few steps away: on large paper a poster's text needs 24 points.
     if (!screen && std::min(paper.width(), paper.height()) >= 420) {
         int small = 0;

@@ -90,6 +90,6 @@ PLAYER_MENU="140,600=90,10,10 545,470=138,28,28"
 # The editor's start page: its heading band and the page below.
 EDITOR_START="10,90=20,40,90 20,500=238,242,250"
 # The editor showing the sample poster: its style's heading band and the clip-art heart.
-EDITOR_SAMPLE="500,150=20,40,90 110,305=201,39,52"
+EDITOR_SAMPLE="500,150=20,40,90 110,340=202,41,46"
 # The launcher's menu of the sample disc (500 x 440, centred): its "Instalar Flash Player" plate.
 LAUNCHER_MENU="570,561=170,30,30 740,590=170,30,30"

@@ -665,6 +665,43 @@ TEST(EditorWindow, PicturesTravelWithThePosterAndMissingOnesAreNamed)
     EXPECT_TRUE(ed.notices.first().contains(QStringLiteral("rayos.jpg"))) << ed.notices.first().toStdString();
 }
 
+TEST(EditorWindow, ThePosterIsShownOnItsPageAndWhatRunsPastItIsNamedBeforePrinting)
+{
+    Installation inst;
+    Editor ed(inst);
+    ed.newPoster();
+    TfrmMain &w = *ed.window;
+    // Laid out at the printed page's width, whatever the window's; its end drawn, not in the poster.
+    EXPECT_EQ(ed.page(QStringLiteral("String(document.documentElement.getBoundingClientRect().width)")), QStringLiteral("810"));
+    const auto mark = [&] {
+        return ed.page(QStringLiteral("(function(){ const m = document.querySelector('[data-nv-ui=page]');"
+                                      " return m ? m.textContent + '@' + m.style.top : ''; })()"));
+    };
+    EXPECT_TRUE(nv::test::waitUntil([&] { return mark() == u"Fin de la página@1140px"; }, 10000)) << qPrintable(mark());
+    EXPECT_TRUE(w.editor->TextsBeyondPage().isEmpty());
+    w.btnImprimirClick();
+    EXPECT_TRUE(ed.asked.isEmpty());
+    EXPECT_EQ(ed.prints.size(), 1);
+
+    ed.caretIn(QStringLiteral("#texto"));
+    w.editor->InsertHtml(QStringLiteral("<div style=\"height:1200px\">Resultados</div><h2>Conclusiones</h2>"));
+    EXPECT_TRUE(nv::test::waitUntil([&] { return mark().startsWith(QStringLiteral(u"Fuera de la página")); }, 10000));
+    EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral(u"Fuera de la página")));
+    EXPECT_TRUE(w.editor->TextsBeyondPage().contains(QStringLiteral("Conclusiones")));
+    // Printing says what it would cut: "No" prints nothing, "Sí" prints.
+    ed.answers = {mrNo};
+    w.btnImprimirClick();
+    ASSERT_EQ(ed.asked.size(), 1);
+    EXPECT_TRUE(ed.asked.first().contains(QStringLiteral(u"«Conclusiones»"))) << qPrintable(ed.asked.first());
+    EXPECT_EQ(ed.prints.size(), 1);
+    ed.answers = {mrYes};
+    w.btnImprimirClick();
+    EXPECT_EQ(ed.prints.size(), 2);
+    // Undone, the mark goes back to the page's end.
+    w.editor->Undo();
+    EXPECT_TRUE(nv::test::waitUntil([&] { return mark() == u"Fin de la página@1140px"; }, 10000)) << qPrintable(mark());
+}
+
 TEST(EditorWindow, ReplacingBySourceArithmetic)
 {
     Installation inst;

@@ -371,7 +371,7 @@ TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
     const QString poor = posterWith(
         QStringLiteral("mal.muf"),
         QStringLiteral("<p style='font-size:6px'>Letra diminuta</p><img src='%1' width='200'><img src='%2'>"
-                       "<div style='height:1300px'>Largo</div>")
+                       "<div style='height:1300px'>Largo</div><p>Conclusiones</p>")
             .arg(tree.path(QStringLiteral("foto.jpg")), tree.path(QStringLiteral("borrada.png"))));
     const auto check = [&](const QString &poster, const QStringList &options, QStringList *lines) {
         QProcess p;
@@ -392,6 +392,7 @@ TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
     EXPECT_EQ(check(poor, {QStringLiteral("--paper"), QStringLiteral("A0")}, &lines), 4);
     const QString all = lines.join(u'\n');
     for (const char *expected : {"Falta la imagen «borrada.png»", "«foto.jpg» queda a 48 ppp", "El contenido pasa",
+                                 "se cortará al imprimir: «Conclusiones»",
                                  "El texto «Letra diminuta» mide"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(all);
     // Small text matters on large paper only; a screen shows the photograph at fewer pixels than it has.

@@ -20,6 +20,16 @@
     let quiet = 0; // > 0 while the helper changes the document for its own reasons
     const sheet = new CSSStyleSheet();
     let borders = params.get('borders') === '1';
+    // The poster's page ("810x1140"): laid out at its width, as printing and export lay it out,
+    // its end drawn and what runs past it marked.
+    let page = parsePage(params.get('page'));
+    let pageMark = null;
+    let pageDesk = null;
+    let pageFoot = null;
+    function parsePage(text) {
+        const m = /^(\d+)x(\d+)$/.exec(text || '');
+        return m ? { w: +m[1], h: +m[2] } : null;
+    }
 
     function isUi(node) {
         for (let n = node; n; n = n.parentNode)
@@ -33,7 +43,113 @@
     function updateSheet() {
         sheet.replaceSync(
             (borders ? 'table, td, th { outline: 1px dotted #808080; outline-offset: -1px; }\n' : '') +
+            (page ? 'html { width: ' + page.w + 'px; box-shadow: 1px 0 0 #7a869a; }\n' : '') +
+            // A selected picture stays visible: the frame shows the selection, not a tint over it.
+            'img::selection { background: transparent; }\n' +
             'img { cursor: default; }\n');
+        placePageMark();
+    }
+
+    // --- the page's end ---------------------------------------------------------------------
+    // Where the content ends: the bottom of what the body holds and of its own box's margin,
+    // never the viewport's height (zoomed out, a short poster fills a tall window).
+    function contentHeight() {
+        const b = body();
+        if (!b) return 0;
+        const range = document.createRange();
+        range.selectNodeContents(b);
+        const s = getComputedStyle(b);
+        const inner = range.getBoundingClientRect().bottom + parseFloat(s.paddingBottom || 0);
+        return Math.max(inner, b.getBoundingClientRect().top) + window.scrollY + parseFloat(s.marginBottom || 0);
+    }
+    // The viewport's width without its scroll bar (the root's own width in quirks mode).
+    function viewportWidth() {
+        return document.compatMode === 'BackCompat' && body() ? body().clientWidth : document.documentElement.clientWidth;
+    }
+    let markPending = false;
+    function placePageMark() {
+        if (markPending) return;
+        markPending = true;
+        requestAnimationFrame(function () {
+            markPending = false;
+            drawPageMark();
+        });
+    }
+    function drawPageMark() {
+        if (!page || !document.documentElement) {
+            quiet++;
+            try {
+                [pageMark, pageDesk, pageFoot].forEach(function (m) { if (m) m.remove(); });
+            } finally { quiet--; }
+            pageMark = pageDesk = pageFoot = null;
+            return;
+        }
+        quiet++;
+        try {
+            if (!pageMark) {
+                // Below the page, and beside it (the desk the page lies on).
+                pageMark = document.createElement('div');
+                pageMark.setAttribute(UI, 'page');
+                pageMark.setAttribute('contenteditable', 'false');
+                pageMark.setAttribute('aria-hidden', 'true');
+                const label = document.createElement('div');
+                label.style.cssText = 'position:absolute;left:4px;top:2px;font:bold 12px Arial,sans-serif;' +
+                    'padding:1px 4px;border-radius:2px;white-space:nowrap;color:#ffffff;';
+                pageMark.appendChild(label);
+                const desk = function () {
+                    const d = document.createElement('div');
+                    d.setAttribute(UI, 'desk');
+                    d.setAttribute('contenteditable', 'false');
+                    d.setAttribute('aria-hidden', 'true');
+                    return d;
+                };
+                pageDesk = desk();
+                pageFoot = desk();
+                document.documentElement.appendChild(pageDesk);
+                document.documentElement.appendChild(pageFoot);
+                document.documentElement.appendChild(pageMark);
+            }
+            const content = contentHeight();
+            const over = content - page.h;
+            const label = pageMark.firstChild;
+            const common = 'position:absolute;margin:0;padding:0;pointer-events:none;user-select:none;' +
+                'z-index:2147483646;box-sizing:border-box;';
+            pageMark.style.cssText = common + 'left:0;top:' + page.h + 'px;width:' + page.w + 'px;' +
+                (over > 1 ? 'height:' + over + 'px;border-top:2px dashed #c00000;' +
+                    'background:repeating-linear-gradient(45deg,rgba(192,0,0,.16) 0 6px,rgba(192,0,0,.04) 6px 12px);'
+                    : 'height:0;border-top:2px dashed #7a869a;');
+            label.textContent = over > 1 ? 'Fuera de la página: no se imprimirá' : 'Fin de la página';
+            label.style.background = over > 1 ? '#c00000' : '#7a869a';
+            // The viewport without its scroll bar: the desk never makes the page scroll sideways.
+            const wide = Math.max(0, viewportWidth() - page.w);
+            const bottom = Math.max(content, page.h, window.innerHeight);
+            const deskStyle = common.replace('z-index:2147483646', 'z-index:2147483645') + 'background:#c9cfd9;';
+            pageDesk.style.cssText = deskStyle + 'left:' + page.w + 'px;top:0;width:' + wide + 'px;height:' + bottom + 'px;';
+            const footTop = Math.max(content, page.h);
+            pageFoot.style.cssText = deskStyle + 'left:0;top:' + footTop + 'px;width:' + page.w + 'px;height:' +
+                Math.max(0, bottom - footTop) + 'px;';
+        } finally { quiet--; }
+    }
+    // The first texts that lie wholly or partly past the page's end, in document order.
+    function beyondPage() {
+        if (!page || !body()) return [];
+        const out = [];
+        const seen = new Set();
+        const walker = document.createTreeWalker(body(), NodeFilter.SHOW_TEXT);
+        for (let n = walker.nextNode(); n && out.length < 5; n = walker.nextNode()) {
+            if (isUi(n)) continue;
+            const text = n.textContent.replace(/\s+/g, ' ').trim();
+            const el = n.parentElement;
+            if (!text || !el || seen.has(el)) continue;
+            const range = document.createRange();
+            range.selectNodeContents(n);
+            const r = range.getBoundingClientRect();
+            if (r.height > 0 && r.bottom + window.scrollY > page.h + 1) {
+                seen.add(el);
+                out.push(text.length > 40 ? text.slice(0, 40) + '…' : text);
+            }
+        }
+        return out;
     }
 
     // --- selection --------------------------------------------------------------------------
@@ -201,6 +317,7 @@
             break;
         }
         if (selected) placeOverlay();
+        if (page) placePageMark();
     }
     const observer = new MutationObserver(takeRecords);
 
@@ -282,6 +399,8 @@
             return browse;
         },
         setBorders: function (on) { borders = !!on; updateSheet(); return borders; },
+        setPage: function (text) { page = parsePage(text); updateSheet(); return !!page; },
+        beyondPage: beyondPage,
         clearDirty: function () { dirty = false; changed(); return true; },
         markDirty: function () { dirty = true; changed(); return true; },
         moveCaret: function (n) {
@@ -483,7 +602,10 @@
         // The browser's own menu never shows (the view asks the editor for its own instead); the
         // request goes through so that it carries the spelling of the word under the pointer.
         window.addEventListener('scroll', function () { if (selected) placeOverlay(); });
-        window.addEventListener('resize', function () { if (selected) placeOverlay(); });
+        window.addEventListener('resize', function () { if (selected) placeOverlay(); placePageMark(); });
+        // Pictures arriving later change the height.
+        window.addEventListener('load', placePageMark);
+        document.addEventListener('load', function (e) { if (e.target && e.target.tagName === 'IMG') placePageMark(); }, true);
         document.addEventListener('keyup', changed);
         document.addEventListener('mouseup', changed);
     }

@@ -84,6 +84,11 @@ QString json(const QVariant &v)
 
 // Every character beyond ASCII as a numeric reference: the bytes read the same whatever
 // encoding the document declares.
+QString pageText(const QSize &size)
+{
+    return size.isValid() && !size.isEmpty() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QString();
+}
+
 QByteArray asciiHtml(const QString &html)
 {
     QByteArray out;
@@ -253,10 +258,12 @@ void THtmlEditor::startLoad(const QUrl &url)
     });
     // The load's number travels with it, so a late report of an earlier document is known.
     QUrl numbered = url;
-    numbered.setQuery(QStringLiteral("nvload=%1&browse=%2&borders=%3")
+    numbered.setQuery(QStringLiteral("nvload=%1&browse=%2&borders=%3&page=%4")
                           .arg(load)
                           .arg(m_browse ? 1 : 0)
-                          .arg(m_borders ? 1 : 0));
+                          .arg(m_borders ? 1 : 0)
+                          .arg(pageText(m_pageSize)));
+    m_pageChanged = false;
     m_page->load(numbered);
 }
 
@@ -303,6 +310,10 @@ void THtmlEditor::pageEvent(const QString &kind, const QString &payload)
         m_busy = false;
         takeState(data);
         // Modes belong to the editor, not to one document: one changed while it loaded is applied now.
+        if (m_pageChanged) {
+            m_pageChanged = false;
+            call(QStringLiteral("__ed.setPage('%1')").arg(pageText(m_pageSize)), false);
+        }
         if (data.value(QStringLiteral("browse")).toBool() != m_browse || m_bordersChanged) {
             m_bordersChanged = false;
             call(QStringLiteral("(__ed.setBrowse(%1), __ed.setBorders(%2))")
@@ -400,6 +411,20 @@ void THtmlEditor::setShowBorders(bool on)
     m_borders = on;
     m_bordersChanged = m_busy;
     call(QStringLiteral("__ed.setBorders(%1)").arg(on ? u"true" : u"false"), false);
+}
+
+void THtmlEditor::setPageSize(const QSize &size)
+{
+    if (size == m_pageSize)
+        return;
+    m_pageSize = size;
+    m_pageChanged = m_busy;
+    call(QStringLiteral("__ed.setPage('%1')").arg(pageText(size)), false);
+}
+
+QStringList THtmlEditor::TextsBeyondPage()
+{
+    return hasDocument() ? call(QStringLiteral("__ed.beyondPage()"), false).toStringList() : QStringList();
 }
 
 QString THtmlEditor::GetDocumentHtml()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QSize>
 #include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
@@ -34,6 +35,11 @@ public:
     void setBrowseMode(bool on);
     // The dotted design borders of tables and cells; never part of the document.
     void setShowBorders(bool on);
+    // The page the document prints on, in logical pixels: laid out at its width, its end drawn and
+    // what runs past it marked (never part of the document). None when empty.
+    void setPageSize(const QSize &size);
+    // The first few texts that run past the page's end, shortened; empty when all is on the page.
+    QStringList TextsBeyondPage();
 
     // The document with its doctype, without anything of the editor's own.
     QString GetDocumentHtml();
@@ -143,6 +149,8 @@ private:
     bool m_browse = false;
     bool m_borders = false;
     bool m_bordersChanged = false; // while a document was loading
+    QSize m_pageSize;
+    bool m_pageChanged = false;
     bool m_busy = false;
     bool m_hasDocument = false;
     bool m_created = false;

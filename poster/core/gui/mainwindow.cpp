@@ -761,6 +761,9 @@ void TfrmMain::setCaptionForPoster()
 
 void TfrmMain::PrepareEditor()
 {
+    // The poster on its page, as it prints: 810 x 1140 logical pixels upright, turned otherwise.
+    if (Poster)
+        editor->setPageSize(Poster->Settings.isVertical() ? QSize(810, 1140) : QSize(1140, 810));
     editor->MoveCaret(0);
     editor->setBrowseMode(false);
     editor->waitUntilLoaded();
@@ -903,6 +906,17 @@ void TfrmMain::openPoster(const QString &file)
                               .arg(missing.join(u'\n')));
 }
 
+bool TfrmMain::acceptCut(const QString &doing)
+{
+    const QStringList beyond = editor->TextsBeyondPage();
+    if (beyond.isEmpty())
+        return true;
+    return m_services.Mensaje(QStringLiteral(u"Parte del póster queda fuera de la página y se cortará al %1: «%2». "
+                                             u"¿Desea continuar de todos modos?")
+                                  .arg(doing, beyond.join(QStringLiteral(u"», «"))),
+                              false) == mrYes;
+}
+
 QString TfrmMain::documentForOutput()
 {
     const QString html = editor->GetDocumentHtml();
@@ -950,7 +964,7 @@ void TfrmMain::btnEnviarClick()
 
 void TfrmMain::btnImprimirClick()
 {
-    if (!Poster || !m_services.PrintPoster)
+    if (!Poster || !m_services.PrintPoster || !acceptCut(QStringLiteral("imprimir")))
         return;
     const bool vertical = Poster->Settings.Formato() == 0;
     m_services.PrintPoster(documentForOutput(), vertical ? 1140 : 810, vertical ? 810 : 1140, !vertical);
@@ -958,14 +972,14 @@ void TfrmMain::btnImprimirClick()
 
 void TfrmMain::ExportarPdfClick()
 {
-    if (!Poster || !m_services.ExportarPdf)
+    if (!Poster || !m_services.ExportarPdf || !acceptCut(QStringLiteral("exportar")))
         return;
     m_services.ExportarPdf(documentForOutput(), !Poster->Settings.isVertical(), Poster->FileName());
 }
 
 void TfrmMain::ExportarClick()
 {
-    if (!Poster || !m_services.Exportar)
+    if (!Poster || !m_services.Exportar || !acceptCut(QStringLiteral("exportar")))
         return;
     m_services.Exportar(documentForOutput(), !Poster->Settings.isVertical(), Poster->FileName());
 }

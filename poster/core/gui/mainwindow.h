@@ -165,6 +165,8 @@ private:
     QString renderedWorkFile() const;
     // The document as printing and export lay it out: gone pictures from the poster's copies.
     QString documentForOutput();
+    // What runs past the page is cut by printing and export: said, naming it; whether to go on.
+    bool acceptCut(const QString &doing);
     // A picture just put in the poster is kept in its container at once.
     void keepPicture(const QString &file);
 
