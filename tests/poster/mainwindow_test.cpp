@@ -296,6 +296,50 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     EXPECT_EQ(saved.Settings.CssPath(), w.Poster->Settings.TemplatePath() + QStringLiteral("estilo.css"));
 }
 
+TEST(EditorWindow, StylesBackgroundsAndColoursAreUndoneInTurnWithTyping)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    ed.newPoster();
+    const QString own = w.Poster->Settings.CssPath();
+    const QString green = AppPath() + QStringLiteral("ESTILOS\\Verde.css");
+    const QString paper = AppPath() + QStringLiteral("FONDOS\\papel.jpg");
+    const auto look = [&] {
+        return ed.page(QStringLiteral("[document.querySelector('link').getAttribute('href'), document.body.getAttribute('background'),"
+                                      " document.body.getAttribute('bgcolor'), document.getElementById('texto').textContent].join('|')"));
+    };
+    const QString start = look();
+    w.lstbEstilosDblClick(1);                     // a style combination, without a reload
+    ed.caretIn(QStringLiteral("#texto"));
+    w.editor->InsertHtml(QStringLiteral("Uno "));  // typing
+    w.thbListFondosDblClick(paper);                // a background picture
+    ed.colorAnswer = QColor(250, 250, 200);
+    w.menuItemBackgroundColorClick();              // a colour, which takes the picture away
+    const QString end = look();
+    EXPECT_EQ(end, QStringLiteral("%1||#fafac8|Uno Texto").arg(green)) << qPrintable(end);
+    EXPECT_EQ(w.Poster->Settings.CssPath(), green);
+    EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral("data-nv")));
+
+    // Back step by step, each change in its turn; the poster's style sheet follows its link.
+    const QStringList expected = {
+        QStringLiteral("%1|%2||Uno Texto").arg(green, paper),
+        QStringLiteral("%1|||Uno Texto").arg(green),
+        QStringLiteral("%1|||Texto").arg(green),
+        start,
+    };
+    for (const QString &want : expected) {
+        w.editor->Undo();
+        EXPECT_TRUE(nv::test::waitUntil([&] { return look() == want; }, 5000)) << qPrintable(look() + QStringLiteral(" / ") + want);
+    }
+    EXPECT_EQ(w.Poster->Settings.CssPath(), own);
+    // And forward again.
+    for (int i = 0; i < 4; ++i)
+        w.editor->Redo();
+    EXPECT_TRUE(nv::test::waitUntil([&] { return look() == end; }, 5000)) << qPrintable(look());
+    EXPECT_EQ(w.Poster->Settings.CssPath(), green);
+}
+
 TEST(EditorWindow, QuestionsBeforeLosingChanges)
 {
     Installation inst;

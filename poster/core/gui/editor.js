@@ -305,6 +305,7 @@
     }
     function takeRecords(records) {
         if (quiet > 0) return;
+        followUndoMarks(records);
         for (const r of records) {
             if (isUi(r.target)) continue;
             let onlyUi = r.type === 'childList';
@@ -320,6 +321,92 @@
         if (page) placePageMark();
     }
     const observer = new MutationObserver(takeRecords);
+
+    // --- changes the engine's undo does not know --------------------------------------------
+    // The page's colour and background and its style sheet are attributes the editing commands
+    // never touch. Each such change is tied to a hidden mark inserted through an editing command:
+    // the engine's undo takes the mark out and with it the change, its redo puts both back, in
+    // turn with the user's typing.
+    const changes = new Map();
+    let changeSeq = 0;
+    function restoreView(range, scroll) {
+        const sel = window.getSelection();
+        sel.removeAllRanges();
+        if (range) sel.addRange(range);
+        window.scrollTo(scroll[0], scroll[1]);
+    }
+    function undoable(apply, revert) {
+        const sel = window.getSelection();
+        const saved = sel && sel.rangeCount ? sel.getRangeAt(0).cloneRange() : null;
+        const scroll = [window.scrollX, window.scrollY];
+        let tied = false;
+        if (editable()) {
+            const id = String(++changeSeq);
+            const end = document.createRange();
+            end.selectNodeContents(body());
+            end.collapse(false);
+            sel.removeAllRanges();
+            sel.addRange(end);
+            changes.set(id, { apply: apply, revert: revert, live: true, saved: saved, scroll: scroll });
+            // A line-break chance: no text, no box, kept by the editing commands.
+            document.execCommand('insertHTML', false, '<wbr ' + UI + '="undo" data-nv-change="' + id + '">');
+            tied = !!document.querySelector('[data-nv-change="' + id + '"]');
+            if (!tied) changes.delete(id);
+            restoreView(saved, scroll);
+            if (selected) placeOverlay();
+        }
+        apply();
+        dirty = true;
+        changed();
+        return tied;
+    }
+    function marksIn(node, out) {
+        if (node.nodeType !== 1) return;
+        if (node.getAttribute(UI) === 'undo') out.push(node);
+        else node.querySelectorAll('[' + UI + '="undo"]').forEach(function (m) { out.push(m); });
+    }
+    function followUndoMarks(records) {
+        for (const r of records) {
+            if (r.type !== 'childList') continue;
+            const gone = [], back = [];
+            r.removedNodes.forEach(function (n) { marksIn(n, gone); });
+            r.addedNodes.forEach(function (n) { marksIn(n, back); });
+            for (const m of gone) {
+                const c = changes.get(m.getAttribute('data-nv-change'));
+                if (c && c.live && !m.isConnected) { c.live = false; c.revert(); restoreView(c.saved, c.scroll); }
+            }
+            for (const m of back) {
+                const c = changes.get(m.getAttribute('data-nv-change'));
+                if (c && !c.live && m.isConnected) { c.live = true; c.apply(); restoreView(c.saved, c.scroll); }
+            }
+        }
+    }
+    function setAttributes(el, values) {
+        for (const k in values) {
+            if (values[k] === null) el.removeAttribute(k); else el.setAttribute(k, values[k]);
+        }
+    }
+    // The body's colour and background picture; `bgcolor` and `background` null leave either alone,
+    // an empty background takes it away.
+    function changeBody(bgcolor, background) {
+        const b = body();
+        if (!b) return false;
+        const keys = ['bgcolor', 'background', 'style'];
+        const before = {};
+        keys.forEach(function (k) { before[k] = b.getAttribute(k); });
+        quiet++;
+        let after;
+        try {
+            if (bgcolor !== null) { b.setAttribute('bgcolor', bgcolor); b.style.backgroundColor = bgcolor; }
+            if (background !== null) { if (background) b.setAttribute('background', background); else b.removeAttribute('background'); }
+            after = {};
+            keys.forEach(function (k) { after[k] = b.getAttribute(k); });
+            setAttributes(b, before);
+        } finally { quiet--; }
+        if (keys.every(function (k) { return before[k] === after[k]; })) return false;
+        undoable(function () { setAttributes(b, after); }, function () { setAttributes(b, before); });
+        return true;
+    }
 
     // --- markup helpers ---------------------------------------------------------------------
     function doctype() {
@@ -423,17 +510,22 @@
         backgroundColor: function () { return body() ? (body().getAttribute('bgcolor') || '') : ''; },
         // The attribute is what the poster format keeps; the inline style makes it win over a
         // style sheet's own body colour, which every theme sets.
-        setBackgroundColor: function (c) {
-            if (!body()) return false;
-            if (body().getAttribute('bgcolor') !== c) body().setAttribute('bgcolor', c);
-            if (body().style.backgroundColor !== c) body().style.backgroundColor = c;
-            return true;
-        },
+        setBackgroundColor: function (c) { return changeBody(c, null); },
+        setBackground: function (c, picture) { return changeBody(c, picture); },
         bodyBackground: function () { return body() ? (body().getAttribute('background') || '') : ''; },
-        setBodyBackground: function (v) {
-            if (!body()) return false;
-            if ((body().getAttribute('background') || '') === v) return false;
-            if (v) body().setAttribute('background', v); else body().removeAttribute('background');
+        setBodyBackground: function (v) { return changeBody(null, v || ''); },
+        // The first style sheet link naming `old` (any letter case) names `now` instead.
+        setStyleSheet: function (old, now) {
+            if (!old) return false;
+            const link = Array.from(document.querySelectorAll('link[href]')).find(function (l) {
+                return !isUi(l) && l.getAttribute('href').toLowerCase().indexOf(old.toLowerCase()) >= 0;
+            });
+            if (!link) return false;
+            const before = link.getAttribute('href');
+            const at = before.toLowerCase().indexOf(old.toLowerCase());
+            const after = before.slice(0, at) + now + before.slice(at + old.length);
+            undoable(function () { link.setAttribute('href', after); send('stylesheet', { from: old, to: now }); },
+                     function () { link.setAttribute('href', before); send('stylesheet', { from: now, to: old }); });
             return true;
         },
         selectedOuterHtml: function () {

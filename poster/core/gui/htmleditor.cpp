@@ -335,6 +335,8 @@ void THtmlEditor::pageEvent(const QString &kind, const QString &payload)
         const int button = data.value(QStringLiteral("button")).toInt();
         Q_EMIT OnMouseDown(data.value(QStringLiteral("x")).toInt(), data.value(QStringLiteral("y")).toInt(),
                            button >= 0 && button < 3 ? kButtons[button] : 0);
+    } else if (kind == u"stylesheet") {
+        Q_EMIT OnStyleSheetChanged(data.value(QStringLiteral("from")).toString(), data.value(QStringLiteral("to")).toString());
     } else if (kind == u"dblclick") {
         Q_EMIT OnDblClick();
     } else if (kind == u"error") {
@@ -492,6 +494,20 @@ void THtmlEditor::SetBackgroundColor(const QColor &c)
 QString THtmlEditor::GetBodyBackground()
 {
     return call(QStringLiteral("__ed.bodyBackground()"), false).toString();
+}
+
+void THtmlEditor::SetBackground(const QColor &c, const QString &picture)
+{
+    if (m_browse || !c.isValid())
+        return;
+    call(QStringLiteral("__ed.setBackground(%1, %2)").arg(json(c.name()), json(picture)));
+}
+
+bool THtmlEditor::ReplaceStyleSheet(const QString &oldCss, const QString &newCss)
+{
+    if (m_browse)
+        return false;
+    return call(QStringLiteral("__ed.setStyleSheet(%1, %2)").arg(json(oldCss), json(newCss))).toBool();
 }
 
 void THtmlEditor::SetBodyBackground(const QString &value)

@@ -66,6 +66,11 @@ public:
     void SetBackgroundColor(const QColor &c);
     QString GetBodyBackground();
     void SetBodyBackground(const QString &value);
+    // Colour and background picture (empty: none) at once, undone as one change.
+    void SetBackground(const QColor &c, const QString &picture);
+    // The style sheet the document links as `oldCss` becomes `newCss`, without a reload, undone by
+    // Ctrl+Z as typing is; false when the document links no such sheet.
+    bool ReplaceStyleSheet(const QString &oldCss, const QString &newCss);
 
     bool IsImageSelected() const;
     QString SelectedElementId() const;
@@ -129,6 +134,8 @@ Q_SIGNALS:
     // button: Qt::LeftButton, Qt::MiddleButton or Qt::RightButton. The page's own menu never
     // shows; ours (ShowContextMenu) does, on the right button or the menu key.
     void OnMouseDown(int x, int y, int button);
+    // The style sheet linked changed, by a change or by undoing or redoing one.
+    void OnStyleSheetChanged(const QString &from, const QString &to);
 
 private:
     friend class EditorBridge;

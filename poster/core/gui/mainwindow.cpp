@@ -358,6 +358,11 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
             return d.exec() == QDialog::Accepted ? d.selectedColor() : QColor();
         };
 
+    // Undoing or redoing a style combination changes the poster's style sheet with it.
+    connect(editor, &THtmlEditor::OnStyleSheetChanged, this, [this](const QString &from, const QString &to) {
+        if (Poster && Poster->Settings.CssPath().compare(from, Qt::CaseInsensitive) == 0)
+            Poster->Settings.setCssPath(to);
+    });
     editor->setPictureSubstitute([self = QPointer<TfrmMain>(this)](const QString &missing) {
         return self && self->m_kept ? self->m_kept->copyFor(missing) : QString();
     });
@@ -1003,10 +1008,14 @@ void TfrmMain::lstbEstilosDblClick(int row)
     if (editor->BrowseMode() || row < 0 || !Poster)
         return;
     const QString old = Poster->Settings.CssPath();
-    Poster->Settings.setCssPath(StyleSheetFor(row, lstbEstilos->item(row)->text(), AppPath(),
-                                              Poster->Settings.TemplatePath() + Poster->Settings.estilo()));
-    editor->SetDocumentHtml(ReplaceStyleSheet(editor->GetDocumentHtml(), old, Poster->Settings.CssPath()));
-    editor->waitUntilLoaded();
+    const QString now = StyleSheetFor(row, lstbEstilos->item(row)->text(), AppPath(),
+                                      Poster->Settings.TemplatePath() + Poster->Settings.estilo());
+    // In place, so that Ctrl+Z takes it back; a document that links the sheet otherwise is rewritten.
+    if (!editor->ReplaceStyleSheet(old, now)) {
+        editor->SetDocumentHtml(ReplaceStyleSheet(editor->GetDocumentHtml(), old, now));
+        editor->waitUntilLoaded();
+    }
+    Poster->Settings.setCssPath(now);
     editor->markDirty();
 }
 
@@ -1029,8 +1038,7 @@ void TfrmMain::menuItemBackgroundColorClick()
     if (!c.isValid())
         return;
     m_lastColor = c;
-    editor->SetBackgroundColor(c);
-    editor->SetBodyBackground(QString());
+    editor->SetBackground(c, QString());
 }
 
 void TfrmMain::menuBackgroundPictureClick()
