@@ -457,6 +457,17 @@ TEST(HtmlEditor, ZoomChangesTheViewOnlyAndClicksStillHit)
         ASSERT_TRUE(nv::test::waitUntil([&] { return box.zoom()->percent() == fitted; }, 5000)) << "twice the same";
     }
 
-    // Nothing of the zoom in the document.
+    // A poster on its page: the page fits, across and down, however short its content.
+    ed.editor.setPageSize(QSize(810, 1140));
+    box.zoom()->setPercent(200);
+    box.fit();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return box.zoom()->percent() != 200; }, 5000));
+    const QVariantList fit = ed.page(QStringLiteral("[810 * devicePixelRatio, innerWidth * devicePixelRatio,"
+                                                    " 1140 * devicePixelRatio, innerHeight * devicePixelRatio]")).toList();
+    EXPECT_LE(fit.at(0).toDouble(), fit.at(1).toDouble());
+    EXPECT_LE(fit.at(2).toDouble(), fit.at(3).toDouble());
+    EXPECT_GT(std::max(fit.at(0).toDouble() / fit.at(1).toDouble(), fit.at(2).toDouble() / fit.at(3).toDouble()), 0.9);
+
+    // Nothing of the zoom, nor of the page, in the document.
     EXPECT_EQ(ed.editor.GetDocumentHtml(), before);
 }

@@ -414,6 +414,20 @@ TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
     EXPECT_EQ(check(tree.path(QStringLiteral("fondo.muf")), {}, &lines), 4);
     EXPECT_EQ(lines, QStringList(QStringLiteral(u"La imagen «papel.jpg» queda a 36 ppp en 210 x 297 mm (menos de 150: se "
                                                 u"verá borrosa impresa)")));
+    // A picture whose file has gone since is laid out from the copy the poster keeps.
+    {
+        QImage photo(800, 600, QImage::Format_RGB32);
+        photo.fill(QColor(30, 120, 60));
+        ASSERT_TRUE(photo.save(tree.path(QStringLiteral("ida.jpg")), "JPG"));
+        TMuralisFile poster;
+        poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")),
+                                tree.path(QStringLiteral("viajero.muf")));
+        poster.HtmlEditor = QStringLiteral("<html><body><img src='%1' width='200'></body></html>")
+                                .arg(tree.path(QStringLiteral("ida.jpg")));
+        poster.Save();
+        ASSERT_TRUE(QFile::remove(tree.path(QStringLiteral("ida.jpg"))));
+    }
+    EXPECT_EQ(check(tree.path(QStringLiteral("viajero.muf")), {}, &lines), 0) << qPrintable(lines.join(u'\n'));
     QProcess missing;
     missing.start(program, {QStringLiteral("--check"), tree.path(QStringLiteral("nada.muf"))});
     ASSERT_TRUE(missing.waitForFinished(60000));

@@ -38,6 +38,7 @@ public:
     // The page the document prints on, in logical pixels: laid out at its width, its end drawn and
     // what runs past it marked (never part of the document). None when empty.
     void setPageSize(const QSize &size);
+    QSize pageSize() const { return m_pageSize; }
     // The first few texts that run past the page's end, shortened; empty when all is on the page.
     QStringList TextsBeyondPage();
 

@@ -74,7 +74,10 @@ void TZoomBox::fit()
             if (size.size() != 2)
                 return;
             const double factor = view->zoomFactor();
-            const double width = size.at(0).toDouble() * factor, height = size.at(1).toDouble() * factor;
+            // A poster shown on its page: that page, whatever runs past it.
+            const QSize page = m_editor->pageSize();
+            const double width = (page.isValid() ? page.width() + 2 : size.at(0).toDouble()) * factor;
+            const double height = (page.isValid() ? page.height() + 2 : size.at(1).toDouble()) * factor;
             if (height <= 0)
                 return;
             // In the area's pixels; a little margin keeps the scroll bars away.
