@@ -2,12 +2,19 @@
 //   nv_poster_sample <installation folder>
 // The charts go to Usuario\ (chart file and picture) and into the poster's container, as the
 // editor puts them; the poster names its pictures by their full paths in an installation elsewhere.
+// Its group photograph exists only as the copy the container keeps (the author's file is not here).
 #include "common/platform/error.h"
+#include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
+#include "poster/core/ziparchive.h"
+#include "common/platform/paths.h"
 #include "poster/outputs/chart.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdio>
 
@@ -42,6 +49,28 @@ ChartData pieChart()
     d.series << ChartSeries{QStringLiteral("Serie1"), QStringLiteral("Edad"), SeriesType::Pie, seriesColor(1),
                             {34, 58, 71, 29}};
     return d;
+}
+
+// A group session, drawn: people around a table.
+QImage groupPhoto()
+{
+    QImage img(256, 192, QImage::Format_RGB32);
+    img.fill(QColor(236, 228, 210));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 110, 70));
+    p.drawEllipse(QRectF(58, 96, 140, 56));
+    const QColor shirts[] = {QColor(40, 90, 160), QColor(180, 60, 60), QColor(60, 140, 90), QColor(200, 150, 40),
+                             QColor(110, 70, 150)};
+    for (int i = 0; i < 5; ++i) {
+        const double x = 34 + i * 47;
+        p.setBrush(shirts[i]);
+        p.drawRoundedRect(QRectF(x - 16, 70, 32, 40), 10, 10);
+        p.setBrush(QColor(230, 190, 160));
+        p.drawEllipse(QRectF(x - 11, 44, 22, 24));
+    }
+    return img;
 }
 
 } // namespace
@@ -96,7 +125,10 @@ int main(int argc, char **argv)
                            "control.</li><li>El efecto se mantiene a los seis meses.</li></ul></div></div>"
                            "</body></html>")
                 .arg(theme, poster.Titulo, poster.Autores,
-                     picture(app_path + QStringLiteral("CLIPART\\corazon.jpg"), 96), chart("1002"), chart("1001"));
+                     picture(app_path + QStringLiteral("CLIPART\\corazon.jpg"), 96) +
+                         QStringLiteral("<IMG class=imagen_tabla width=128 height=96 src=\"%1Usuario\\grupo.jpg\">")
+                             .arg(app_path),
+                     chart("1002"), chart("1001"));
         // Spelled as made on another machine's installation: every editor that opens it moves those
         // paths below its own folder (and the build's folder never travels with the poster).
         const QString elsewhere = QStringLiteral("C:\\Archivos de programa\\Muralis\\");
@@ -109,6 +141,19 @@ int main(int argc, char **argv)
             if (!poster.AddFile(base + QStringLiteral(".tee")) || !poster.AddFile(base + QStringLiteral(".png")))
                 throw nv::Error(QStringLiteral("cannot add the chart %1").arg(QLatin1String(name)));
         }
+        // The photograph travels in the container, named as on the author's machine.
+        const QString photo = nv::paths::resolve(app_path + QStringLiteral("Usuario\\grupo.jpg"));
+        if (!groupPhoto().save(photo, "JPG", 90) || !keptpictures::keep(poster, photo))
+            throw nv::Error(QStringLiteral("cannot keep the group photograph"));
+        {
+            ZipArchive archive(nv::paths::resolve(poster.FileName()), ZipArchive::Mode::Update);
+            const QString index = QLatin1String(keptpictures::kIndex);
+            QByteArray text = archive.read(index);
+            text.replace(photo.toUtf8(), (elsewhere + QStringLiteral("Usuario\\grupo.jpg")).toUtf8());
+            archive.add(index, text);
+            archive.close();
+        }
+        QFile::remove(photo);
     } catch (const nv::Error &e) {
         std::fprintf(stderr, "nv_poster_sample: %s\n", e.what());
         return 1;
