@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
     printingNotice = &printing;
     window.printingNotice = &printing;
     window.searchDialog = &search;
+    QObject::connect(&search, &nv::player::TdlgBuscardentro::todoElLibro, &window,
+                     [&window](const QString &text) { window.BuscarEnLibro(text); });
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
     instance.setOnActivate([&window] {

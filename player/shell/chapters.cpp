@@ -227,6 +227,12 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     // Esc is the screen's way back, while the keyboard is in the screen (not in its search box).
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, btnTodo, &QPushButton::click);
+    // The whole book, from the chapter.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, [this] {
+                if (m_ctx.openBookSearch)
+                    m_ctx.openBookSearch(searchDialog() ? searchDialog()->edtTitulo->text() : QString());
+            });
     connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
     // The screen's keyboard goes to the chapter's text.
     setFocusProxy(htmTexto);
@@ -339,6 +345,7 @@ void TformOpcion2::AbrirParte(const QString &parte)
         }
         b->show();
     }
+    m_chapterCount = i;
     fitRows(m_chapterScroll, m_chapters, std::max(chapterTop(17), chapterTop(std::max(i, 1))) + 20 + 8);
 }
 
@@ -535,9 +542,34 @@ void TformOpcion2::htmTextoProgress(int percent)
 {
     if (percent < 100)
         return;
-    const QSignalBlocker block(scroll);
-    scroll->setMaximum(htmTexto->VScrollBarRange());
-    scroll->setValue(htmTexto->VScrollBarPosition());
+    {
+        const QSignalBlocker block(scroll);
+        scroll->setMaximum(htmTexto->VScrollBarRange());
+        scroll->setValue(htmTexto->VScrollBarPosition());
+    }
+    if (!m_pendingMatch.isEmpty()) {
+        const QString match = std::exchange(m_pendingMatch, QString());
+        htmTexto->ResetCaret();
+        QPointer<TformOpcion2> self(this);
+        htmTexto->FindNext(match, false, [self](bool found) {
+            if (self && self->onSearched)
+                self->onSearched(found);
+        });
+    }
+}
+
+bool TformOpcion2::AbrirLugar(int chapter, int subPart, const QString &match)
+{
+    if (chapter < 1 || chapter > m_chapterCount)
+        return false;
+    TNVButton *b = chapterButton(chapter);
+    m_ctx.state.chapter = tag(b);
+    lblTitulo->Caption = b->Caption();
+    lblTitulo->update();
+    m_pendingMatch = match;
+    CargarSubOpciones(hint(b), std::max(1, subPart));
+    pnlOpciones->hide();
+    return true;
 }
 
 } // namespace nv::player

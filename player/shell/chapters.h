@@ -82,6 +82,9 @@ public:
     void AbrirDocumento();
     void BuscarTexto(const QString &texto, bool mayusculas);
     void flashFSCommand(const QString &command, const QString &args);
+    // Opens a chapter's sub-part (1-based) and selects the first occurrence of `match` in it, as
+    // "Buscar" does; false when the part has no such chapter.
+    bool AbrirLugar(int chapter, int subPart, const QString &match);
     void scrollChange(int position);
     void htmTextoProgress(int percent);
 
@@ -104,6 +107,8 @@ private:
     QScrollArea *m_chapterScroll;
     QScrollArea *m_subPartScroll;
     int m_jobs = 0;
+    int m_chapterCount = 0;
+    QString m_pendingMatch; // found once the sub-part opened for it is laid out
 };
 
 } // namespace nv::player

@@ -6,6 +6,7 @@
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/transitions.h"
+#include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
 #include "player/shell/content.h"
 #include "player/shell/flashmovie.h"
@@ -14,6 +15,7 @@
 #include "player/shell/slides.h"
 #include "player/viewers/dialogs.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 #include <cmath>
@@ -65,6 +67,7 @@ T_principal::T_principal(Services services, QWidget *parent)
     connect(m_transInicio.get(), &Transition::AfterTransition, this, &T_principal::TransInicioAfterTransition);
     screenTimer->setSingleShot(false);
     connect(screenTimer, &QTimer::timeout, this, [this] { MostrarPantalla(m_code); });
+    m_screens.openBookSearch = [this](const QString &text) { BuscarEnLibro(text); };
     FormCreate();
 }
 
@@ -170,7 +173,10 @@ void T_principal::MostrarPantalla(int code)
         // Filled before the transition, so it shows the chapter's titles.
         auto *chapters = _contenedor->CreateForm<TformOpcion2>(m_screens);
         chapters->AbrirParte(state.partKey);
-        chapters->btnOpc[0]->Click();
+        const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
+        if (!hit || hit->place.kind != BookPlace::Kind::SubPart ||
+            !chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched))
+            chapters->btnOpc[0]->Click();
         _contenedor->ShowForm(chapters, m_transPantalla.get());
         break;
     }
@@ -190,7 +196,14 @@ void T_principal::MostrarPantalla(int code)
         // Without its topic or picture list the gallery cannot be built: the error box, and the
         // current screen stays.
         try {
-            _contenedor->ShowForm(_contenedor->CreateForm<TformGaleria>(m_screens), m_transPantalla.get());
+            auto *gallery = _contenedor->CreateForm<TformGaleria>(m_screens);
+            // Come from a search: the gallery lists the term found.
+            if (const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
+                hit && hit->place.kind == BookPlace::Kind::Term) {
+                gallery->edtBuscar->setText(hit->place.title);
+                gallery->btnBuscarClick();
+            }
+            _contenedor->ShowForm(gallery, m_transPantalla.get());
         } catch (const Error &e) {
             showErrorBox(e.message());
         }
@@ -202,6 +215,43 @@ void T_principal::MostrarPantalla(int code)
         // 1 and anything else mean nothing.
         break;
     }
+}
+
+TdlgBuscarLibro *T_principal::BuscarEnLibro(const QString &text)
+{
+    if (!m_bookSearch) {
+        m_bookSearch = new TdlgBuscarLibro(
+            state.contentFolder,
+            bookIndexFolder.isEmpty() ? TBookIndex::defaultFolder(state.contentFolder) : bookIndexFolder, this);
+        connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, &T_principal::AbrirLugar);
+        // At the book's top left, where every desktop can put it.
+        m_bookSearch->move(mapToGlobal(_contenedor->geometry().topLeft()) + QPoint(8, 8));
+    }
+    m_bookSearch->buscar(text);
+    return m_bookSearch;
+}
+
+void T_principal::AbrirLugar(const BookHit &hit)
+{
+    switch (hit.place.kind) {
+    case BookPlace::Kind::Index:
+        if (m_services.MostrarTextoHtml)
+            m_services.MostrarTextoHtml(QStringLiteral("Indice General"), state.contentFolder + hit.place.file);
+        return;
+    case BookPlace::Kind::Term:
+        m_pendingHit = hit;
+        ProgramarPantalla(true, 1, 5);
+        return;
+    case BookPlace::Kind::SubPart:
+        break;
+    }
+    auto *chapters = qobject_cast<TformOpcion2 *>(_contenedor->ActiveForm());
+    if (chapters && state.partKey == hit.place.part &&
+        chapters->AbrirLugar(hit.place.chapter, hit.place.subPart, hit.matched))
+        return;
+    state.partKey = hit.place.part;
+    m_pendingHit = hit;
+    ProgramarPantalla(true, 1, 3);
 }
 
 } // namespace nv::player

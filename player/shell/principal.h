@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/shell/bookindex.h"
 #include "player/shell/playerstate.h"
 #include "player/shell/screens.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace nv {
 class TFormContainer;
@@ -20,6 +22,7 @@ class CircleTransition;
 namespace nv::player {
 
 class TJukeBox;
+class TdlgBuscarLibro;
 
 // The player's main window: a coloured background, the 800 x 600 form container where the
 // screens live, the screen timer through which every screen switch goes, and the shared state.
@@ -48,6 +51,8 @@ public:
     QPointer<QWidget> printingNotice; // shown by the screens while they print
     QPointer<TdlgBuscardentro> searchDialog; // the chapter screen's search
     QTimer *screenTimer; // its code is the pending screen
+    // Where the book's search index lives; empty: below the user's cache folder.
+    QString bookIndexFolder;
 
     void FormCreate();
     void FormDestroy();
@@ -58,6 +63,11 @@ public:
     void ProgramarPantalla(bool enable, int interval, int code);
     void MostrarPantalla(int code);
     void TransInicioAfterTransition();
+    // "Buscar en todo el libro" (made on first use, kept for the run), with a text to look for.
+    TdlgBuscarLibro *BuscarEnLibro(const QString &text);
+    // Goes where a search result is: its sub-part with the match selected, its index page, or the
+    // gallery listing its term.
+    void AbrirLugar(const BookHit &hit);
 
     int pendingCode() const { return m_code; }
     QColor color() const { return m_color; }
@@ -78,6 +88,8 @@ private:
     ScreenContext m_screens;
     int m_code = 0;
     QColor m_color;
+    QPointer<TdlgBuscarLibro> m_bookSearch;
+    std::optional<BookHit> m_pendingHit; // opened by the next chapter or gallery screen
     std::unique_ptr<MaskTransition> m_transInicio;
     std::unique_ptr<BlendTransition> m_transEntrada;
     std::unique_ptr<CircleTransition> m_transPantalla;

@@ -27,6 +27,8 @@ struct ScreenContext
     std::function<QWidget *()> printingNotice = {};
     // The in-chapter search dialog the program keeps for its whole run; may give null.
     std::function<TdlgBuscardentro *()> searchDialog = {};
+    // "Buscar en todo el libro", with a text to look for (may be empty).
+    std::function<void(const QString &text)> openBookSearch = {};
 };
 
 // Passes a movie's command to the shared handler; a conversion error goes to the error box.

@@ -77,7 +77,7 @@ TdlgBuscardentro::TdlgBuscardentro(QWidget *parent)
     setModal(false);
     imgFondo = new QLabel(this);
     imgFondo->setObjectName(QStringLiteral("imgFondo"));
-    QPixmap art = artwork(QSize(380, 176), QColor(40, 70, 160), QColor(10, 30, 90), QColor(200, 215, 255));
+    QPixmap art = artwork(QSize(380, 206), QColor(40, 70, 160), QColor(10, 30, 90), QColor(200, 215, 255));
     {
         QPainter p(&art);
         p.setPen(Qt::white);
@@ -102,8 +102,13 @@ TdlgBuscardentro::TdlgBuscardentro(QWidget *parent)
     btnMayusculas->setAllowAllUp(true);
     btnAceptar = pictureButton(this, "btnAceptar", QRect(56, 127, 93, 38), QStringLiteral("Buscar"), QColor(30, 120, 60));
     btnCancelar = pictureButton(this, "btnCancelar", QRect(224, 127, 98, 38), QStringLiteral("Cerrar"), QColor(140, 30, 30));
+    btnTodoElLibro = pictureButton(this, "btnTodoElLibro", QRect(85, 172, 210, 26), QStringLiteral("Buscar en todo el libro"),
+                                   QColor(40, 70, 160));
     connect(btnAceptar, &TNVButton::clicked, this, &TdlgBuscardentro::btnAceptarClick);
     connect(btnCancelar, &TNVButton::clicked, this, &TdlgBuscardentro::NVExplorerButton7Click);
+    connect(btnTodoElLibro, &TNVButton::clicked, this, [this] { Q_EMIT todoElLibro(edtTitulo->text()); });
+    // Return in the box searches, as the button does.
+    connect(edtTitulo, &QLineEdit::returnPressed, this, &TdlgBuscardentro::btnAceptarClick);
     FormCreate();
 }
 

@@ -29,6 +29,7 @@ public:
     TNVButton *btnMayusculas;
     TNVButton *btnAceptar;
     TNVButton *btnCancelar;
+    TNVButton *btnTodoElLibro; // "Buscar en todo el libro"
     // The player's search callback (set by the chapter viewer): text and match case.
     std::function<void(const QString &text, bool matchCase)> onSearch;
     // The screen that registered it, so that screen can withdraw it when it goes.
@@ -38,6 +39,10 @@ public:
     void btnAceptarClick();
     void NVExplorerButton7Click();
     void imgFondoMouseDown();
+
+Q_SIGNALS:
+    // The whole book is to be searched for the text typed.
+    void todoElLibro(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -37,7 +37,7 @@ TNVButton *button(QDialog &d, const char *name)
 TEST(Dialogs, SearchDialogCallsBackAndKeepsItsState)
 {
     TdlgBuscardentro dlg;
-    EXPECT_EQ(dlg.size(), QSize(380, 176));
+    EXPECT_EQ(dlg.size(), QSize(380, 206));
     EXPECT_EQ(dlg.pos(), QPoint(0, 0));
     EXPECT_EQ(dlg.edtTitulo->geometry(), QRect(65, 59, 252, 22));
     EXPECT_EQ(dlg.btnMayusculas->geometry(), QRect(107, 89, 185, 17));

@@ -6,6 +6,7 @@
 #include "player/shell/principal.h"
 #include "common/html/htmlview.h"
 #include "common/widgets/nvpanel.h"
+#include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
 #include "player/shell/gallery.h"
 #include "player/shell/slides.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QPointer>
@@ -297,6 +300,73 @@ TEST(Navigator, TheChapterScreenOpensOnTheFirstChapterOfThePart)
     EXPECT_EQ(chapters->lblTitulo->Caption, QStringLiteral("Primero"));
     EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("Uno"));
     EXPECT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->currentUrl().path().endsWith(QStringLiteral("uno.htm")); }));
+}
+
+TEST(Navigator, TheWholeBookIsSearchedAndAResultOpensItsPlace)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/man/CONF.INI"),
+                    "[P1]\r\n1=Huesos#[P1C1]\r\n2=Vasos#P1C2\r\n[P1C1]\r\n1=Cr\xe1neo#craneo.htm\r\n2=Pierna#PIERNA.HTM\r\n"
+                    "[P1C2]\r\n1=Arterias#arterias.htm\r\n[P2]\r\n1=Nervios#P2C1\r\n[P2C1]\r\n1=Plexo#plexo.htm\r\n");
+    book.book.write(QStringLiteral("DAT/man/p1/01/craneo.htm"), "<p>El cr\xe1neo protege el enc\xe9" "falo.</p>");
+    book.book.write(QStringLiteral("DAT/man/p1/01/pierna.htm"),
+                    "<p>La pierna tiene dos huesos.</p><p>Entre ellos, el peron\xe9 es el m\xe1s fino.</p>");
+    book.book.write(QStringLiteral("DAT/man/p1/02/arterias.htm"), "<p>La arteria tibial irriga la pierna.</p>");
+    book.book.write(QStringLiteral("DAT/man/p2/01/plexo.htm"), "<p>El nervio peroneo rodea el cuello del peron\xe9.</p>");
+    book.book.write(QStringLiteral("DAT/man/p1/INDICE.HTML"), "<p>Peron\xe9: cap\xedtulo 1.</p>");
+    Shell shell;
+    T_principal &w = *shell.window;
+    nv::test::TempTree cache;
+    w.bookIndexFolder = cache.path(QStringLiteral("indice"));
+    w.MostrarPantalla(2);
+
+    // Built in the background the first time, then searched: accents and case ignored.
+    TdlgBuscarLibro *dialog = w.BuscarEnLibro(QStringLiteral("PERONE"));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return dialog->hits().size() == 3; }, 30000))
+        << qPrintable(dialog->lblEstado->text());
+    EXPECT_EQ(dialog->lblEstado->text(), QStringLiteral("3 resultados"));
+    QStringList items;
+    for (int i = 0; i < dialog->lstResultados->count(); ++i)
+        items << dialog->lstResultados->item(i)->text().section(u'\n', 0, 0);
+    items.sort();
+    EXPECT_EQ(items, (QStringList{QStringLiteral(u"Primera parte · Huesos · Pierna"), QStringLiteral(u"Primera parte · Índice general"),
+                                  QStringLiteral(u"Segunda parte · Nervios · Plexo")}));
+
+    // Opening a sub-part goes to its chapter screen, with the word selected.
+    const auto open = [&](const QString &where) {
+        for (int i = 0; i < dialog->lstResultados->count(); ++i)
+            if (dialog->lstResultados->item(i)->text().startsWith(where))
+                dialog->lstResultados->setCurrentRow(i);
+        dialog->btnAbrirClick();
+    };
+    const auto selection = [&](TformOpcion2 *c) { return c->htmTexto->evaluate(QStringLiteral("String(getSelection())")).toString(); };
+    open(QStringLiteral(u"Primera parte · Huesos · Pierna"));
+    TformOpcion2 *chapters = nullptr;
+    ASSERT_TRUE(nv::test::waitUntil([&] {
+        chapters = qobject_cast<TformOpcion2 *>(shell.screen());
+        return chapters && selection(chapters) == QStringLiteral(u"peroné");
+    }, 20000));
+    EXPECT_EQ(w.state.partKey, QStringLiteral("P1"));
+    EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("Pierna"));
+    // Another part: its own screen; the index page: the pop-up.
+    open(QStringLiteral(u"Segunda parte"));
+    ASSERT_TRUE(nv::test::waitUntil([&] {
+        auto *c = qobject_cast<TformOpcion2 *>(shell.screen());
+        return c && c != chapters && w.state.partKey == u"P2" && selection(c) == QStringLiteral(u"peroné");
+    }, 20000));
+    open(QStringLiteral(u"Primera parte · Índice general"));
+    EXPECT_EQ(shell.popups.value(0), QStringLiteral("Indice General|") + w.state.contentFolder + QStringLiteral("DAT\\MAN\\P1\\INDICE.HTML"));
+
+    // Word forms and nothing found; the index is up to date the next time.
+    dialog->edtBuscar->setText(QStringLiteral("hueso pierna"));
+    dialog->btnBuscarClick();
+    ASSERT_EQ(dialog->hits().size(), 1);
+    EXPECT_EQ(dialog->hits().first().place.title, QStringLiteral("Pierna"));
+    dialog->edtBuscar->setText(QStringLiteral("esternocleidomastoideo"));
+    dialog->btnBuscarClick();
+    EXPECT_TRUE(dialog->hits().isEmpty());
+    EXPECT_EQ(dialog->lblEstado->text(), QStringLiteral(u"No se ha encontrado «esternocleidomastoideo» en el libro"));
+    EXPECT_TRUE(TBookIndex(w.state.contentFolder, w.bookIndexFolder).upToDate());
 }
 
 TEST(Navigator, TheGalleryOrTheErrorBoxWhenItsListsAreMissing)
