@@ -63,6 +63,9 @@ QString escaped(QString value)
 {
     value.replace(u'&', QStringLiteral("&amp;"));
     value.replace(u'"', QStringLiteral("&quot;"));
+    value.replace(u'\'', QStringLiteral("&#39;"));
+    value.replace(u'<', QStringLiteral("&lt;"));
+    value.replace(u'>', QStringLiteral("&gt;"));
     return value;
 }
 
@@ -280,7 +283,8 @@ QStringList ShownPictures(const QString &html)
 
 namespace keptpictures {
 
-void sync(ZipArchive &archive, const QString &html, const std::function<QString(const QString &)> &relocated)
+void sync(ZipArchive &archive, const QString &html, const std::function<QString(const QString &)> &relocated,
+          const std::function<bool(const QString &)> &mayCopy)
 {
     const QHash<QString, IndexLine> old = readIndex(archive, relocated);
     QMap<QString, IndexLine> wanted;
@@ -290,7 +294,12 @@ void sync(ZipArchive &archive, const QString &html, const std::function<QString(
         const QString bare = paths::extractFileName(native);
         if (wanted.contains(key) || (isChartName(bare) && archive.contains(bare)))
             continue;
-        const QString hash = localfile::checkPicture(native, localfile::kMaxPictureBytes) == localfile::Refusal::None
+        // A received poster may name any picture of this machine: only the pictures put in it here
+        // (already listed) and those of the installation are copied in, never others it names.
+        const auto was = old.constFind(key);
+        const bool listed = was != old.cend();
+        const QString hash = (listed || (mayCopy && mayCopy(native))) &&
+                                     localfile::checkPicture(native, localfile::kMaxPictureBytes) == localfile::Refusal::None
                                  ? hashOf(native)
                                  : QString();
         if (!hash.isEmpty()) {
@@ -298,7 +307,7 @@ void sync(ZipArchive &archive, const QString &html, const std::function<QString(
             if (!archive.contains(entry))
                 archive.addFile(entry, native, ZipArchive::Packing::Store);
             wanted.insert(key, {entry, native});
-        } else if (const auto was = old.constFind(key); was != old.cend() && archive.contains(was->entry)) {
+        } else if (listed && archive.contains(was->entry)) {
             wanted.insert(key, {was->entry, native}); // the file is gone: its copy stays
         }
     }
@@ -393,9 +402,12 @@ TKeptPictures::TKeptPictures(const TMuralisFile &poster)
         if (entry.isEmpty() && archive && isChartName(bare))
             entry = bare;
         bool copied = false;
-        if (archive && !entry.isEmpty() && archive->contains(entry)) {
+        const qint64 size = archive && !entry.isEmpty() ? archive->entrySize(entry) : -1;
+        if (size > 0 && size <= localfile::kMaxPictureBytes) {
             try {
                 const QByteArray bytes = archive->read(entry);
+                if (!localfile::looksLikePicture(bytes.left(64)))
+                    throw Error(QStringLiteral(u"no es una imagen"));
                 if (!m_dir) {
                     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/muralis-imagenes-XXXXXX"));
                     if (!m_dir->isValid())

@@ -31,9 +31,11 @@ inline constexpr char kPrefix[] = "mufImagen_";
 
 // Brings an open container's copies in line with the pictures `html` shows: the copy of each
 // picture whose file is there is added or refreshed; the copy of one whose file is gone stays;
-// copies nothing shows any more go. `relocated` maps a path of the index as a poster moved from
-// another installation maps its document's paths.
-void sync(ZipArchive &archive, const QString &html, const std::function<QString(const QString &)> &relocated);
+// copies nothing shows any more go. Only pictures the index lists already (put in the poster here,
+// see keep) are copied anew, and those `mayCopy` accepts (the installation's). `relocated` maps a
+// path of the index as a poster moved from another installation maps its document's paths.
+void sync(ZipArchive &archive, const QString &html, const std::function<QString(const QString &)> &relocated,
+          const std::function<bool(const QString &)> &mayCopy);
 // Adds the copy of one picture just inserted, before any save; false when it cannot.
 bool keep(const TMuralisFile &poster, const QString &picture);
 // Every copy and the index, for a package that carries the pictures by their names instead.

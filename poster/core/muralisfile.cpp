@@ -4,6 +4,7 @@
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
 #include "common/text/codepage.h"
+#include "poster/core/apppath.h"
 #include "poster/core/keptpictures.h"
 #include "poster/core/ziparchive.h"
 
@@ -243,6 +244,12 @@ bool TMuralisFile::RelocateToInstallation(const QString &appPath)
     return true;
 }
 
+void TMuralisFile::KeepRelocationOf(const TMuralisFile &other)
+{
+    m_movedFrom = other.m_movedFrom;
+    m_movedTo = other.m_movedTo;
+}
+
 QString TMuralisFile::Relocated(const QString &path) const
 {
     if (m_movedFrom.isEmpty() || !path.startsWith(m_movedFrom, Qt::CaseInsensitive))
@@ -259,7 +266,8 @@ void TMuralisFile::Save()
     archive.add(kAutores, bytes(Autores));
     archive.add(kTemplate, bytes(HtmlTemplate));
     archive.add(kEditor, bytes(HtmlEditor));
-    keptpictures::sync(archive, HtmlEditor, [this](const QString &p) { return Relocated(p); });
+    keptpictures::sync(archive, HtmlEditor, [this](const QString &p) { return Relocated(p); },
+                       [](const QString &native) { return IsInstallationFile(QFileInfo(native).canonicalFilePath()); });
     archive.close();
 }
 

@@ -45,6 +45,8 @@ public:
     bool RelocateToInstallation(const QString &appPath);
     // A path written where this poster was made, as the relocation above moved its document's.
     QString Relocated(const QString &path) const;
+    // Takes another poster's relocation (a copy of it that saves its texts).
+    void KeepRelocationOf(const TMuralisFile &other);
     // Writes settings and texts into the bound container, with a copy of each local picture the
     // document shows (see keptpictures.h).
     void Save();

@@ -63,6 +63,9 @@ bool TRecovery::write(const TMuralisFile &poster, const QString &html)
         copy.Autores = poster.Autores;
         copy.HtmlTemplate = poster.HtmlTemplate;
         copy.HtmlEditor = html;
+        // The document's paths may have moved from another installation; the container's list of
+        // kept pictures has not yet.
+        copy.KeepRelocationOf(poster);
         copy.Save();
         // Which poster it is, before the copy appears: a copy is never found without it.
         IniFile(m_folder + u'/' + m_id + QStringLiteral(".ini"))

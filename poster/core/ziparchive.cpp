@@ -685,6 +685,15 @@ bool ZipArchive::isSymlink(const QString &name) const
     return opsys == ZIP_OPSYS_UNIX && ((attr >> 16) & S_IFMT) == S_IFLNK;
 }
 
+qint64 ZipArchive::entrySize(const QString &name) const
+{
+    const qint64 i = indexOf(name);
+    zip_stat_t st;
+    if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(st.size);
+}
+
 QByteArray ZipArchive::read(const QString &name) const
 {
     const qint64 i = indexOf(name);

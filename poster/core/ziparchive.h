@@ -38,6 +38,8 @@ public:
     // The entry's bytes; an error naming the entry when it is missing, damaged or absurdly large,
     // or when it takes what was read from this archive past kMaxTotalSize.
     QByteArray read(const QString &name) const;
+    // The size the entry says it inflates to; -1 when there is no such entry.
+    qint64 entrySize(const QString &name) const;
     // True when the entry is stored as a symbolic link.
     bool isSymlink(const QString &name) const;
 

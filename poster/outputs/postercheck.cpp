@@ -86,6 +86,18 @@ QStringList CheckPoster(const QString &html, bool landscape, const CheckTarget &
     const QString where = screen ? QStringLiteral("%1 x %2 px").arg(target.pixels.width()).arg(target.pixels.height())
                                  : QStringLiteral("%1 x %2 mm").arg(number(paper.width()), number(paper.height()));
     QStringList findings;
+    // What printing cuts comes first: the send dialog shows only the first few findings.
+    const double height = layout.value(QStringLiteral("height")).toDouble();
+    if (height > page.height() + 1) {
+        QStringList beyond;
+        for (const QJsonValue &v : layout.value(QStringLiteral("beyond")).toArray())
+            beyond << QStringLiteral(u"«%1»").arg(v.toString());
+        findings.prepend(beyond.isEmpty()
+                         ? QStringLiteral(u"El contenido pasa %1 píxeles del final de la página: se cortará al imprimir")
+                               .arg(number(height - page.height()))
+                         : QStringLiteral(u"El contenido pasa %1 píxeles del final de la página y se cortará al imprimir: %2")
+                               .arg(number(height - page.height()), beyond.join(QStringLiteral(", "))));
+    }
     for (const QJsonValue &v : layout.value(QStringLiteral("images")).toArray()) {
         const QJsonObject img = v.toObject();
         const QString name = pictureName(img.value(QStringLiteral("src")).toString());
@@ -108,17 +120,6 @@ QStringList CheckPoster(const QString &html, bool landscape, const CheckTarget &
                 findings << QStringLiteral(u"La imagen «%1» queda a %2 ppp en %3 (menos de 150: se verá borrosa impresa)")
                                 .arg(name, number(std::floor(dpi)), where);
         }
-    }
-    const double height = layout.value(QStringLiteral("height")).toDouble();
-    if (height > page.height() + 1) {
-        QStringList beyond;
-        for (const QJsonValue &v : layout.value(QStringLiteral("beyond")).toArray())
-            beyond << QStringLiteral(u"«%1»").arg(v.toString());
-        findings << (beyond.isEmpty()
-                         ? QStringLiteral(u"El contenido pasa %1 píxeles del final de la página: se cortará al imprimir")
-                               .arg(number(height - page.height()))
-                         : QStringLiteral(u"El contenido pasa %1 píxeles del final de la página y se cortará al imprimir: %2")
-                               .arg(number(height - page.height()), beyond.join(QStringLiteral(", "))));
     }
     // Read from a few steps away: on large paper a poster's text needs 24 points.
     if (!screen && std::min(paper.width(), paper.height()) >= 420) {

@@ -291,6 +291,11 @@ int RunExport(const ExportRequest &request, QTextStream &errors, QTextStream *re
         const QString html =
             kept.withCopies(ShownFromFolder(file.HtmlEditor, AppPath() + QStringLiteral("Usuario"), pictures.path()));
         const bool landscape = !file.Settings.isVertical();
+        // Exported all the same, as printing does; said, so that nobody is surprised by an empty box.
+        if (!check && !kept.missing().isEmpty())
+            errors << QStringLiteral(u"Muralis: aviso: no se encuentran estas imágenes de %1: %2")
+                          .arg(displayPath(request.poster), kept.missing().join(QStringLiteral(", ")))
+                   << Qt::endl;
         if (check) {
             CheckTarget target;
             target.paperMm = request.paperMm;

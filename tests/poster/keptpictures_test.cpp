@@ -1,6 +1,7 @@
 #include "common/platform/paths.h"
 #include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
+#include "poster/core/recovery.h"
 #include "poster/core/ziparchive.h"
 #include "tests/support/fixtures.h"
 
@@ -74,7 +75,14 @@ TEST(KeptPictures, EveryShownPictureIsKeptOncePerContentAndOnlyWhileShown)
     const QString file = tree.path(QStringLiteral("poster.muf"));
     TMuralisFile poster;
     makePoster(poster, file, html);
-    // Two files of one content share a copy; what is no picture is never kept.
+    // A poster from elsewhere may name any picture of this machine: saving copies in none it names.
+    EXPECT_TRUE(copies(file).isEmpty());
+    // Put in the poster here, they are kept; two files of one content share a copy; what is no
+    // picture is never kept.
+    for (const QString &p : {a, same, back})
+        ASSERT_TRUE(keptpictures::keep(poster, p)) << qPrintable(p);
+    EXPECT_FALSE(keptpictures::keep(poster, text));
+    poster.Save();
     QStringList kept = copies(file);
     ASSERT_EQ(kept.size(), 2);
     const QString index = QString::fromUtf8(entry(file, QLatin1String(keptpictures::kIndex)));
@@ -109,12 +117,15 @@ TEST(KeptPictures, AMovedPosterShowsItsCopiesAndNamesWhatItHasNot)
     const QString html = QStringLiteral("<html><body><img src=\"%1\"><img src=\"/no/existe/perdida.jpg\">"
                                         "<img src=\"%2\"></body></html>")
                              .arg(photo, tree.path(QStringLiteral("Usuario/77.png")));
-    tree.write(QStringLiteral("Usuario/77.png"), "grafico");
+    const QString chart = picture(tree, QStringLiteral("graficos/77.png"), Qt::magenta);
+    tree.mkdir(QStringLiteral("Usuario"));
+    ASSERT_TRUE(QFile::copy(chart, tree.path(QStringLiteral("Usuario/77.png"))));
     const QString file = tree.path(QStringLiteral("poster.muf"));
     {
         TMuralisFile poster;
         makePoster(poster, file, html);
-        ASSERT_TRUE(poster.AddText(QStringLiteral("77.png"), QStringLiteral("grafico"))); // a chart's picture
+        ASSERT_TRUE(keptpictures::keep(poster, photo));
+        ASSERT_TRUE(poster.AddFile(chart)); // a chart's picture, under its own name
     }
     // Nothing gone: nothing read out.
     {
@@ -138,11 +149,24 @@ TEST(KeptPictures, AMovedPosterShowsItsCopiesAndNamesWhatItHasNot)
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("foto.png"));
     EXPECT_EQ(QString::fromLatin1(fileBytes(copy).toHex()), photoBytes);
-    EXPECT_EQ(fileBytes(kept.copyFor(tree.path(QStringLiteral("Usuario/77.png")))), QByteArray("grafico"));
+    EXPECT_EQ(fileBytes(kept.copyFor(tree.path(QStringLiteral("Usuario/77.png")))), fileBytes(chart));
     const QString shown = kept.withCopies(html);
     EXPECT_TRUE(shown.contains(QStringLiteral("src=\"%1\"").arg(copy)));
     EXPECT_TRUE(shown.contains(QStringLiteral("src=\"/no/existe/perdida.jpg\"")));
     EXPECT_EQ(kept.missing(), QStringList(QStringLiteral("perdida.jpg")));
+
+    // A copy that is no picture (a container made to look like one) is never read out.
+    {
+        ZipArchive archive(moved, ZipArchive::Mode::Update);
+        for (const QString &name : archive.names())
+            if (name.startsWith(QLatin1String(keptpictures::kPrefix)))
+                archive.add(name, QByteArray("#!/bin/sh\nnada\n"));
+        archive.close();
+    }
+    TMuralisFile forged;
+    forged.LoadFromFile(moved);
+    EXPECT_TRUE(TKeptPictures(forged).copyFor(photo).isEmpty());
+    EXPECT_TRUE(TKeptPictures(forged).missing().contains(QStringLiteral("foto.png")));
 }
 
 TEST(KeptPictures, APosterFromAnotherInstallationFindsItsCopiesUnderTheNewPaths)
@@ -157,6 +181,7 @@ TEST(KeptPictures, APosterFromAnotherInstallationFindsItsCopiesUnderTheNewPaths)
         poster.LoadFromTemplate(nv::test::dataPath(QStringLiteral("poster/template/vertical.mut")), file);
         poster.Settings.setTemplatePath(old + QStringLiteral("TEMAS/VERTICAL/Clasico/"));
         poster.HtmlEditor = QStringLiteral("<html><body><img src=\"%1\"></body></html>").arg(photo);
+        ASSERT_TRUE(keptpictures::keep(poster, photo));
         poster.Save();
     }
     ASSERT_TRUE(QDir(tree.path(QStringLiteral("alli"))).removeRecursively());
@@ -167,6 +192,13 @@ TEST(KeptPictures, APosterFromAnotherInstallationFindsItsCopiesUnderTheNewPaths)
     const TKeptPictures kept(poster);
     EXPECT_TRUE(kept.missing().isEmpty());
     EXPECT_FALSE(kept.copyFor(here + QStringLiteral("Usuario/foto.png")).isEmpty());
+    // The crash copy, written before any save here, keeps it too.
+    {
+        TRecovery recovery(tree.path(QStringLiteral("recuperar")));
+        ASSERT_TRUE(recovery.write(poster, poster.HtmlEditor));
+        EXPECT_EQ(copies(recovery.copyPath()).size(), 1);
+        recovery.discard();
+    }
     // Saved here, the copy stays under the new path.
     poster.Save();
     EXPECT_EQ(copies(file).size(), 1);

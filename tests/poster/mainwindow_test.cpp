@@ -310,6 +310,7 @@ TEST(EditorWindow, StylesBackgroundsAndColoursAreUndoneInTurnWithTyping)
                                       " document.body.getAttribute('bgcolor'), document.getElementById('texto').textContent].join('|')"));
     };
     const QString start = look();
+    const QString startHtml = w.editor->GetDocumentHtml();
     w.lstbEstilosDblClick(1);                     // a style combination, without a reload
     ed.caretIn(QStringLiteral("#texto"));
     w.editor->InsertHtml(QStringLiteral("Uno "));  // typing
@@ -333,11 +334,18 @@ TEST(EditorWindow, StylesBackgroundsAndColoursAreUndoneInTurnWithTyping)
         EXPECT_TRUE(nv::test::waitUntil([&] { return look() == want; }, 5000)) << qPrintable(look() + QStringLiteral(" / ") + want);
     }
     EXPECT_EQ(w.Poster->Settings.CssPath(), own);
+    EXPECT_EQ(w.editor->GetDocumentHtml(), startHtml); // nothing of the marks stays behind
     // And forward again.
     for (int i = 0; i < 4; ++i)
         w.editor->Redo();
     EXPECT_TRUE(nv::test::waitUntil([&] { return look() == end; }, 5000)) << qPrintable(look());
     EXPECT_EQ(w.Poster->Settings.CssPath(), green);
+
+    // Typing over everything takes the hidden marks away, never the changes they stand for.
+    ed.pageValue(QStringLiteral("document.execCommand('selectAll')"));
+    w.editor->InsertHtml(QStringLiteral("<p id=\"texto\">Todo nuevo</p>"));
+    EXPECT_TRUE(nv::test::waitUntil([&] { return look() == QStringLiteral("%1||#fafac8|Todo nuevo").arg(green); }, 5000))
+        << qPrintable(look());
 }
 
 TEST(EditorWindow, QuestionsBeforeLosingChanges)
@@ -644,6 +652,15 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("id")), QStringLiteral("foto1"));
     EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("name")), QStringLiteral("uno"));
     EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelectorAll('img.imagen_tabla').length)")), QStringLiteral("1"));
+    // A picture of other proportions in its place keeps the width and takes its own height.
+    {
+        const QString tall = inst.path(QStringLiteral("fotos/alta.png"));
+        ASSERT_TRUE(QImage(20, 40, QImage::Format_RGB32).save(tall, "PNG"));
+        ed.selectPicture(QStringLiteral("#foto1"));
+        w.ReplaceSelectedImage(tall, QString(), QString());
+        EXPECT_EQ(ed.attribute(QStringLiteral("#foto1"), QStringLiteral("width")), QStringLiteral("200"));
+        EXPECT_EQ(ed.attribute(QStringLiteral("#foto1"), QStringLiteral("height")), QStringLiteral("400"));
+    }
     // Double-clicking a picture offers the picture dialog, which replaces it.
     ed.selectPicture(QStringLiteral("#foto1"));
     w.editorDblClick();
@@ -728,10 +745,12 @@ TEST(EditorWindow, ThePosterIsShownOnItsPageAndWhatRunsPastItIsNamedBeforePrinti
     EXPECT_EQ(ed.prints.size(), 1);
 
     ed.caretIn(QStringLiteral("#texto"));
-    w.editor->InsertHtml(QStringLiteral("<div style=\"height:1200px\">Resultados</div><h2>Conclusiones</h2>"));
+    w.editor->InsertHtml(QStringLiteral("<div style=\"height:1200px\">Resultados</div><h2>Conclusiones</h2>"
+                                        "<img src=\"%1\">").arg(w.Poster->Settings.TemplatePath() + QStringLiteral("logo.bmp")));
     EXPECT_TRUE(nv::test::waitUntil([&] { return mark().startsWith(QStringLiteral(u"Fuera de la página")); }, 10000));
     EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral(u"Fuera de la página")));
     EXPECT_TRUE(w.editor->TextsBeyondPage().contains(QStringLiteral("Conclusiones")));
+    EXPECT_TRUE(w.editor->TextsBeyondPage().contains(QStringLiteral("la imagen logo.bmp"))) << qPrintable(w.editor->TextsBeyondPage().join(u'|'));
     // Printing says what it would cut: "No" prints nothing, "Sí" prints.
     ed.answers = {mrNo};
     w.btnImprimirClick();

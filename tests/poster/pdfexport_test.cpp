@@ -1,4 +1,5 @@
 #include "common/platform/paths.h"
+#include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/exportdialog.h"
 #include "poster/outputs/pdfexport.h"
@@ -424,6 +425,7 @@ TEST(PosterExport, TheCheckNamesWhatWouldPrintBadly)
                                 tree.path(QStringLiteral("viajero.muf")));
         poster.HtmlEditor = QStringLiteral("<html><body><img src='%1' width='200'></body></html>")
                                 .arg(tree.path(QStringLiteral("ida.jpg")));
+        ASSERT_TRUE(keptpictures::keep(poster, tree.path(QStringLiteral("ida.jpg"))));
         poster.Save();
         ASSERT_TRUE(QFile::remove(tree.path(QStringLiteral("ida.jpg"))));
     }

@@ -75,6 +75,12 @@
             drawPageMark();
         });
     }
+    // Written only when it changes: our own marks' changes never call for another drawing.
+    function setStyle(el, css) {
+        if (el.getAttribute('data-nv-css') === css) return;
+        el.setAttribute('data-nv-css', css);
+        el.style.cssText = css;
+    }
     function drawPageMark() {
         if (!page || !document.documentElement) {
             quiet++;
@@ -114,37 +120,50 @@
             const label = pageMark.firstChild;
             const common = 'position:absolute;margin:0;padding:0;pointer-events:none;user-select:none;' +
                 'z-index:2147483646;box-sizing:border-box;';
-            pageMark.style.cssText = common + 'left:0;top:' + page.h + 'px;width:' + page.w + 'px;' +
+            setStyle(pageMark, common + 'left:0;top:' + page.h + 'px;width:' + page.w + 'px;' +
                 (over > 1 ? 'height:' + over + 'px;border-top:2px dashed #c00000;' +
                     'background:repeating-linear-gradient(45deg,rgba(192,0,0,.16) 0 6px,rgba(192,0,0,.04) 6px 12px);'
-                    : 'height:0;border-top:2px dashed #7a869a;');
-            label.textContent = over > 1 ? 'Fuera de la página: no se imprimirá' : 'Fin de la página';
+                    : 'height:0;border-top:2px dashed #7a869a;'));
+            const caption = over > 1 ? 'Fuera de la página: no se imprimirá' : 'Fin de la página';
+            if (label.textContent !== caption) label.textContent = caption;
             label.style.background = over > 1 ? '#c00000' : '#7a869a';
             // The viewport without its scroll bar: the desk never makes the page scroll sideways.
             const wide = Math.max(0, viewportWidth() - page.w);
             const bottom = Math.max(content, page.h, window.innerHeight);
-            const deskStyle = common.replace('z-index:2147483646', 'z-index:2147483645') + 'background:#c9cfd9;';
-            pageDesk.style.cssText = deskStyle + 'left:' + page.w + 'px;top:0;width:' + wide + 'px;height:' + bottom + 'px;';
+            // Not quite opaque: what runs past the right edge still shows through.
+            const deskStyle = common.replace('z-index:2147483646', 'z-index:2147483645') + 'background:rgba(190,198,211,.88);';
+            setStyle(pageDesk, deskStyle + 'left:' + page.w + 'px;top:0;width:' + wide + 'px;height:' + bottom + 'px;');
             const footTop = Math.max(content, page.h);
-            pageFoot.style.cssText = deskStyle + 'left:0;top:' + footTop + 'px;width:' + page.w + 'px;height:' +
-                Math.max(0, bottom - footTop) + 'px;';
+            setStyle(pageFoot, deskStyle + 'left:0;top:' + footTop + 'px;width:' + page.w + 'px;height:' +
+                Math.max(0, bottom - footTop) + 'px;');
         } finally { quiet--; }
     }
-    // The first texts that lie wholly or partly past the page's end, in document order.
+    // What lies wholly or partly past the page's end or its right edge, in document order: the
+    // first texts, pictures (by their file) and tables.
     function beyondPage() {
         if (!page || !body()) return [];
         const out = [];
         const seen = new Set();
-        const walker = document.createTreeWalker(body(), NodeFilter.SHOW_TEXT);
+        const past = function (r) {
+            return r.height > 0 && (r.bottom + window.scrollY > page.h + 1 || r.right + window.scrollX > page.w + 1);
+        };
+        const walker = document.createTreeWalker(body(), NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
         for (let n = walker.nextNode(); n && out.length < 5; n = walker.nextNode()) {
             if (isUi(n)) continue;
+            if (n.nodeType === 1) {
+                if ((n.tagName === 'IMG' || n.tagName === 'TABLE') && past(n.getBoundingClientRect())) {
+                    const src = n.getAttribute('src') || '';
+                    out.push(n.tagName === 'IMG' ? 'la imagen ' + (src.split(/[\\/]/).pop() || src) : 'una tabla');
+                    seen.add(n);
+                }
+                continue;
+            }
             const text = n.textContent.replace(/\s+/g, ' ').trim();
             const el = n.parentElement;
-            if (!text || !el || seen.has(el)) continue;
+            if (!text || !el || seen.has(el) || (el.closest && el.closest('table') && seen.has(el.closest('table')))) continue;
             const range = document.createRange();
             range.selectNodeContents(n);
-            const r = range.getBoundingClientRect();
-            if (r.height > 0 && r.bottom + window.scrollY > page.h + 1) {
+            if (past(range.getBoundingClientRect())) {
                 seen.add(el);
                 out.push(text.length > 40 ? text.slice(0, 40) + '…' : text);
             }
@@ -306,6 +325,7 @@
     function takeRecords(records) {
         if (quiet > 0) return;
         followUndoMarks(records);
+        let outside = false; // a change of the document, not of our own marks
         for (const r of records) {
             if (isUi(r.target)) continue;
             let onlyUi = r.type === 'childList';
@@ -314,9 +334,11 @@
                 for (const n of r.removedNodes) if (!isUi(n)) onlyUi = false;
             }
             if (onlyUi) continue;
+            outside = true;
             if (!dirty) { dirty = true; changed(); }
             break;
         }
+        if (!outside) return;
         if (selected) placeOverlay();
         if (page) placePageMark();
     }
@@ -329,6 +351,13 @@
     // turn with the user's typing.
     const changes = new Map();
     let changeSeq = 0;
+    // Marks are followed only while the engine undoes or redoes: typing over one (select all,
+    // type) takes the mark away but leaves its change.
+    let replaying = false;
+    function replay() {
+        replaying = true;
+        setTimeout(function () { replaying = false; }, 0);
+    }
     function restoreView(range, scroll) {
         const sel = window.getSelection();
         sel.removeAllRanges();
@@ -350,8 +379,9 @@
             changes.set(id, { apply: apply, revert: revert, live: true, saved: saved, scroll: scroll });
             // A line-break chance: no text, no box, kept by the editing commands.
             document.execCommand('insertHTML', false, '<wbr ' + UI + '="undo" data-nv-change="' + id + '">');
-            tied = !!document.querySelector('[data-nv-change="' + id + '"]');
-            if (!tied) changes.delete(id);
+            const mark = document.querySelector('[data-nv-change="' + id + '"]');
+            tied = !!mark;
+            if (tied) changes.get(id).mark = mark; else changes.delete(id);
             restoreView(saved, scroll);
             if (selected) placeOverlay();
         }
@@ -366,6 +396,7 @@
         else node.querySelectorAll('[' + UI + '="undo"]').forEach(function (m) { out.push(m); });
     }
     function followUndoMarks(records) {
+        if (!replaying) return;
         for (const r of records) {
             if (r.type !== 'childList') continue;
             const gone = [], back = [];
@@ -373,11 +404,11 @@
             r.addedNodes.forEach(function (n) { marksIn(n, back); });
             for (const m of gone) {
                 const c = changes.get(m.getAttribute('data-nv-change'));
-                if (c && c.live && !m.isConnected) { c.live = false; c.revert(); restoreView(c.saved, c.scroll); }
+                if (c && c.mark === m && c.live && !m.isConnected) { c.live = false; c.revert(); restoreView(c.saved, c.scroll); }
             }
             for (const m of back) {
                 const c = changes.get(m.getAttribute('data-nv-change'));
-                if (c && !c.live && m.isConnected) { c.live = true; c.apply(); restoreView(c.saved, c.scroll); }
+                if (c && c.mark === m && !c.live && m.isConnected) { c.live = true; c.apply(); restoreView(c.saved, c.scroll); }
             }
         }
     }
@@ -388,7 +419,7 @@
     }
     // The body's colour and background picture; `bgcolor` and `background` null leave either alone,
     // an empty background takes it away.
-    function changeBody(bgcolor, background) {
+    function changeBody(bgcolor, background, plain) {
         const b = body();
         if (!b) return false;
         const keys = ['bgcolor', 'background', 'style'];
@@ -404,7 +435,8 @@
             setAttributes(b, before);
         } finally { quiet--; }
         if (keys.every(function (k) { return before[k] === after[k]; })) return false;
-        undoable(function () { setAttributes(b, after); }, function () { setAttributes(b, before); });
+        if (plain) setAttributes(b, after); // the editor's own mending, not the author's change
+        else undoable(function () { setAttributes(b, after); }, function () { setAttributes(b, before); });
         return true;
     }
 
@@ -462,6 +494,7 @@
     }
     function exec(command, value) {
         if (!editable()) return false;
+        if (command === 'undo' || command === 'redo') replay();
         const ok = document.execCommand(command, false, value === undefined ? null : value);
         if (command === 'insertOrderedList' || command === 'insertUnorderedList' ||
             command === 'indent' || command === 'outdent') {
@@ -513,7 +546,7 @@
         setBackgroundColor: function (c) { return changeBody(c, null); },
         setBackground: function (c, picture) { return changeBody(c, picture); },
         bodyBackground: function () { return body() ? (body().getAttribute('background') || '') : ''; },
-        setBodyBackground: function (v) { return changeBody(null, v || ''); },
+        setBodyBackground: function (v, plain) { return changeBody(null, v || '', !!plain); },
         // The first style sheet link naming `old` (any letter case) names `now` instead.
         setStyleSheet: function (old, now) {
             if (!old) return false;
@@ -698,6 +731,9 @@
         // Pictures arriving later change the height.
         window.addEventListener('load', placePageMark);
         document.addEventListener('load', function (e) { if (e.target && e.target.tagName === 'IMG') placePageMark(); }, true);
+        document.addEventListener('beforeinput', function (e) {
+            if (e.inputType === 'historyUndo' || e.inputType === 'historyRedo') replay();
+        }, true);
         document.addEventListener('keyup', changed);
         document.addEventListener('mouseup', changed);
     }

@@ -510,11 +510,11 @@ bool THtmlEditor::ReplaceStyleSheet(const QString &oldCss, const QString &newCss
     return call(QStringLiteral("__ed.setStyleSheet(%1, %2)").arg(json(oldCss), json(newCss))).toBool();
 }
 
-void THtmlEditor::SetBodyBackground(const QString &value)
+void THtmlEditor::SetBodyBackground(const QString &value, bool undoable)
 {
     if (m_browse)
         return;
-    call(QStringLiteral("__ed.setBodyBackground(%1)").arg(json(value)));
+    call(QStringLiteral("__ed.setBodyBackground(%1, %2)").arg(json(value), undoable ? u"false" : u"true"));
 }
 
 bool THtmlEditor::IsImageSelected() const

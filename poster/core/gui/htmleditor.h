@@ -66,7 +66,8 @@ public:
     QColor GetBackgroundColor();
     void SetBackgroundColor(const QColor &c);
     QString GetBodyBackground();
-    void SetBodyBackground(const QString &value);
+    // `undoable` false: a mending of the document's own that Ctrl+Z does not take back.
+    void SetBodyBackground(const QString &value, bool undoable = true);
     // Colour and background picture (empty: none) at once, undone as one change.
     void SetBackground(const QColor &c, const QString &picture);
     // The style sheet the document links as `oldCss` becomes `newCss`, without a reload, undone by

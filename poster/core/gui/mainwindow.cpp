@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -1027,7 +1028,7 @@ void TfrmMain::FixTemplatePaths()
     editor->waitUntilLoaded();
     const QString background = editor->GetBodyBackground();
     if (!background.isEmpty())
-        editor->SetBodyBackground(Poster->Settings.TemplatePath() + background);
+        editor->SetBodyBackground(Poster->Settings.TemplatePath() + background, false);
 }
 
 void TfrmMain::menuItemBackgroundColorClick()
@@ -1089,6 +1090,26 @@ QString chartMarkup(const QString &png)
 }
 
 const QString kChartId = QStringLiteral("MUCHART");
+
+// A picture put in place of another keeps its width and takes its height from its own
+// proportions: the old picture's height would squash the new one.
+QString withProportionalHeight(const QString &tag, const QString &picture)
+{
+    const QSize size = QImageReader(paths::resolve(picture)).size();
+    static const QRegularExpression width(QStringLiteral(R"(\bwidth\s*=\s*["']?(\d+))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression height(QStringLiteral(R"(\bheight\s*=\s*(["']?)\d+\1)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch w = width.match(tag);
+    if (!w.hasMatch() || size.width() <= 0 || size.height() <= 0)
+        return tag;
+    const int h = std::max(1, qRound(w.captured(1).toDouble() * size.height() / size.width()));
+    QString out = tag;
+    const QRegularExpressionMatch old = height.match(out);
+    if (old.hasMatch())
+        out.replace(old.capturedStart(), old.capturedLength(), QStringLiteral("height=%1").arg(h));
+    else
+        out.insert(out.size() - 1, QStringLiteral(" height=%1").arg(h));
+    return out;
+}
 
 } // namespace
 
@@ -1180,6 +1201,7 @@ void TfrmMain::ReplaceSelectedImage(const QString &src, const QString &id, const
     else if (!name.isEmpty())
         made += QStringLiteral(" name=") + name;
     made += u'>';
+    made = withProportionalHeight(made, src);
     editor->SetSelectedOuterHtml(made);
     editor->Refresh(); // a chart's picture may have been rewritten under the same name
     // The refresh is a new load; the poster has changed all the same.
