@@ -182,6 +182,7 @@ void TdlgBuscarLibro::prepareIndex()
 
 void TdlgBuscarLibro::buscar(const QString &text)
 {
+    const bool again = text.isEmpty() || text == edtBuscar->text();
     if (!text.isEmpty())
         edtBuscar->setText(text);
     show();
@@ -190,6 +191,11 @@ void TdlgBuscarLibro::buscar(const QString &text)
     edtBuscar->setFocus();
     edtBuscar->selectAll();
     prepareIndex();
+    // Shown again for the same words: the results as they were, the one opened still chosen.
+    if (again && !m_hits.isEmpty()) {
+        lstResultados->setFocus();
+        return;
+    }
     if (!edtBuscar->text().trimmed().isEmpty())
         btnBuscarClick();
 }
@@ -237,8 +243,11 @@ void TdlgBuscarLibro::showHits()
 void TdlgBuscarLibro::btnAbrirClick()
 {
     const int row = lstResultados->currentRow();
-    if (row >= 0 && row < m_hits.size())
-        Q_EMIT abrir(m_hits.at(row));
+    if (row < 0 || row >= m_hits.size())
+        return;
+    // Out of the way of the page it opens; its results wait for the next time it is shown.
+    hide();
+    Q_EMIT abrir(m_hits.at(row));
 }
 
 } // namespace nv::player
