@@ -11,6 +11,7 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
 #include "player/shell/flashmovie.h"
+#include "player/shell/readingplaces.h"
 #include "player/viewers/dialogs.h"
 #include "player/viewers/textohtml.h"
 
@@ -240,9 +241,14 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     // Scrolling the text by other means (the wheel, a found word brought into view, an anchor)
     // moves the bar with it.
     connect(htmTexto, &html::THtmlView::scrolled, this, [this](int pos, int max) {
-        const QSignalBlocker block(scroll);
-        scroll->setMaximum(max);
-        scroll->setValue(pos);
+        {
+            const QSignalBlocker block(scroll);
+            scroll->setMaximum(max);
+            scroll->setValue(pos);
+        }
+        // A page going away reports no range: not the reader's place.
+        if (m_ctx.places && m_pendingScroll == 0 && max > 0)
+            m_ctx.places->setChapterScroll(m_ctx.state.partKey, pos);
     });
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformOpcion2::flashFSCommand);
     // Every link is left to the view: other sub-parts and anchors are followed inside it.
@@ -410,6 +416,8 @@ void TformOpcion2::btnSubOpc1Click(TNVButton *sender)
     if (!loaded)
         htmTexto->LoadFromString(path.toHtmlEscaped());
     pnlSubOpciones->hide();
+    if (m_ctx.places)
+        m_ctx.places->setChapterPlace(m_ctx.state.partKey, {m_ctx.state.chapter, tag(sender), 0});
 }
 
 void TformOpcion2::togglePanel(TNVPanel *panel)
@@ -547,6 +555,11 @@ void TformOpcion2::htmTextoProgress(int percent)
         scroll->setMaximum(htmTexto->VScrollBarRange());
         scroll->setValue(htmTexto->VScrollBarPosition());
     }
+    if (const int y = std::exchange(m_pendingScroll, 0); y > 0) {
+        htmTexto->setVScrollBarPosition(y);
+        if (m_ctx.places)
+            m_ctx.places->setChapterScroll(m_ctx.state.partKey, y);
+    }
     if (!m_pendingMatch.isEmpty()) {
         const QString match = std::exchange(m_pendingMatch, QString());
         htmTexto->ResetCaret();
@@ -558,15 +571,22 @@ void TformOpcion2::htmTextoProgress(int percent)
     }
 }
 
-bool TformOpcion2::AbrirLugar(int chapter, int subPart, const QString &match)
+bool TformOpcion2::AbrirLugar(int chapter, int subPart, const QString &match, int scroll)
 {
     if (chapter < 1 || chapter > m_chapterCount)
         return false;
+    // A sub-part past the chapter's list: the book changed; its first one.
+    const int subParts = int(m_conf->readSectionValues(DeleteChars(hint(chapterButton(chapter)), CharSet{'[', ']'})).size());
+    if (subPart > subParts) {
+        subPart = 1;
+        scroll = 0;
+    }
     TNVButton *b = chapterButton(chapter);
     m_ctx.state.chapter = tag(b);
     lblTitulo->Caption = b->Caption();
     lblTitulo->update();
     m_pendingMatch = match;
+    m_pendingScroll = std::max(0, scroll);
     CargarSubOpciones(hint(b), std::max(1, subPart));
     pnlOpciones->hide();
     return true;

@@ -84,7 +84,7 @@ public:
     void flashFSCommand(const QString &command, const QString &args);
     // Opens a chapter's sub-part (1-based) and selects the first occurrence of `match` in it, as
     // "Buscar" does; false when the part has no such chapter.
-    bool AbrirLugar(int chapter, int subPart, const QString &match);
+    bool AbrirLugar(int chapter, int subPart, const QString &match, int scroll = 0);
     void scrollChange(int position);
     void htmTextoProgress(int percent);
 
@@ -109,6 +109,7 @@ private:
     int m_jobs = 0;
     int m_chapterCount = 0;
     QString m_pendingMatch; // found once the sub-part opened for it is laid out
+    int m_pendingScroll = 0; // where the reader left it, once laid out
 };
 
 } // namespace nv::player

@@ -1,5 +1,6 @@
 #include "player/shell/gallery.h"
 
+
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
@@ -13,6 +14,7 @@
 #include "player/shell/gallerylists.h"
 #include "player/viewers/showimage.h"
 #include "player/viewers/virtuallist.h"
+#include "player/shell/readingplaces.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -329,11 +331,20 @@ void TformGaleria::FormCreate()
         barra->setRange(0, int(m_pictures.size() / 12));
         barra->setValue(0);
     }
-    // An empty topic list leaves the page empty.
+    // An empty topic list leaves the page empty; otherwise the topic and page the reader left.
     if (Temas->count() > 0) {
+        const std::optional<TReadingPlaces::Gallery> left = m_ctx.places ? m_ctx.places->galleryPlace() : std::nullopt;
+        int row = 0;
+        for (int i = 0; left && i < m_topics.size(); ++i)
+            if (upperAZ(topicCode(m_topics.at(i))) == upperAZ(left->topic))
+                row = i;
         const QSignalBlocker block(Temas);
-        Temas->setCurrentRow(0);
+        Temas->setCurrentRow(row);
         TemasClick();
+        if (left && upperAZ(m_topic) == upperAZ(left->topic) && left->offset > 0 && left->offset < m_pictures.size()) {
+            m_offset = left->offset;
+            MostrarPagina();
+        }
     } else {
         MostrarPagina();
     }
@@ -351,6 +362,8 @@ void TformGaleria::TemasClick()
 
 void TformGaleria::MostrarPagina()
 {
+    if (m_ctx.places && !m_topic.isEmpty())
+        m_ctx.places->setGalleryPlace({m_topic, m_offset});
     // The topic's lines, by code in either letter case; only the page's thumbnails are read.
     QList<qsizetype> lines;
     if (!m_topic.isEmpty()) {

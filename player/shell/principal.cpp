@@ -12,6 +12,7 @@
 #include "player/shell/flashmovie.h"
 #include "player/shell/gallery.h"
 #include "player/shell/jukebox.h"
+#include "player/shell/readingplaces.h"
 #include "player/shell/slides.h"
 #include "player/viewers/dialogs.h"
 
@@ -98,6 +99,9 @@ void T_principal::FormCreate()
     resize(screen);
     _contenedor->setGeometry(QRect(containerPosition(screen), QSize(800, 600)));
     ProgramarPantalla(true, 1000, 0);
+    // Each part opens where the reader left it.
+    m_places = new TReadingPlaces(state.contentFolder, TReadingPlaces::defaultFile(state.contentFolder), this);
+    m_screens.places = m_places;
     Application::setTitle(readBookTitle(state.contentFolder));
     setWindowTitle(Application::title());
     jukebox = new TJukeBox(this);
@@ -174,8 +178,12 @@ void T_principal::MostrarPantalla(int code)
         auto *chapters = _contenedor->CreateForm<TformOpcion2>(m_screens);
         chapters->AbrirParte(state.partKey);
         const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
-        if (!hit || hit->place.kind != BookPlace::Kind::SubPart ||
-            !chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched))
+        const std::optional<TReadingPlaces::Chapter> left =
+            m_places ? m_places->chapterPlace(state.partKey) : std::nullopt;
+        const bool opened = hit && hit->place.kind == BookPlace::Kind::SubPart
+                                ? chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched)
+                                : left && chapters->AbrirLugar(left->chapter, left->subPart, QString(), left->scroll);
+        if (!opened)
             chapters->btnOpc[0]->Click();
         _contenedor->ShowForm(chapters, m_transPantalla.get());
         break;

@@ -23,6 +23,7 @@ namespace nv::player {
 
 class TJukeBox;
 class TdlgBuscarLibro;
+class TReadingPlaces;
 
 // The player's main window: a coloured background, the 800 x 600 form container where the
 // screens live, the screen timer through which every screen switch goes, and the shared state.
@@ -89,6 +90,7 @@ private:
     int m_code = 0;
     QColor m_color;
     QPointer<TdlgBuscarLibro> m_bookSearch;
+    TReadingPlaces *m_places = nullptr;
     std::optional<BookHit> m_pendingHit; // opened by the next chapter or gallery screen
     std::unique_ptr<MaskTransition> m_transInicio;
     std::unique_ptr<BlendTransition> m_transEntrada;

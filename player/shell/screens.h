@@ -29,6 +29,8 @@ struct ScreenContext
     std::function<TdlgBuscardentro *()> searchDialog = {};
     // "Buscar en todo el libro", with a text to look for (may be empty).
     std::function<void(const QString &text)> openBookSearch = {};
+    // Where the reader left each part; may be null.
+    class TReadingPlaces *places = nullptr;
 };
 
 // Passes a movie's command to the shared handler; a conversion error goes to the error box.

@@ -1,5 +1,6 @@
 #include "player/shell/slides.h"
 
+
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
@@ -11,6 +12,7 @@
 #include "common/widgets/transitions.h"
 #include "player/shell/flashmovie.h"
 #include "player/viewers/dialogs.h"
+#include "player/shell/readingplaces.h"
 
 #include <QShortcut>
 #include <QCoreApplication>
@@ -153,9 +155,12 @@ void TformPowerPoint::AbrirPresentacion(const QString &serie)
     m_folder = folder + QStringLiteral("DAT\\PPT\\PRES") + serie;
     m_serie = serie;
     m_count = StrToInt(LeerCadenaIni(folder + QStringLiteral("DAT\\CONF.INI"), QStringLiteral("PRESENTACIONES"), serie));
-    m_first = 1;
+    // At the slide where the reader left the series, within the three thumbnails that show it.
+    const int left = m_ctx.places ? m_ctx.places->slide(serie) : 0;
+    const int slide = left >= 1 && left <= m_count ? left : 1;
+    m_first = std::max(1, std::min(slide, m_count - 2));
     MostrarMiniaturas();
-    btn01Click(btn[0]);
+    btn01Click(btn[size_t(std::clamp(slide - m_first, 0, 2))]);
 }
 
 void TformPowerPoint::MostrarMiniaturas()
@@ -193,6 +198,8 @@ void TformPowerPoint::btn01Click(QLabel *sender)
     imgDIapo->setPixmap(slide);
     fade.execute();
     m_selected = sender;
+    if (m_ctx.places)
+        m_ctx.places->setSlide(m_serie, s);
 }
 
 void TformPowerPoint::btnArribaClick()

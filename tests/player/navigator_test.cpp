@@ -8,11 +8,13 @@
 #include "common/widgets/nvpanel.h"
 #include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
+#include "player/shell/readingplaces.h"
 #include "player/shell/gallery.h"
 #include "player/shell/slides.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -367,6 +370,80 @@ TEST(Navigator, TheWholeBookIsSearchedAndAResultOpensItsPlace)
     EXPECT_TRUE(dialog->hits().isEmpty());
     EXPECT_EQ(dialog->lblEstado->text(), QStringLiteral(u"No se ha encontrado «esternocleidomastoideo» en el libro"));
     EXPECT_TRUE(TBookIndex(w.state.contentFolder, w.bookIndexFolder).upToDate());
+}
+
+TEST(Navigator, EachPartAndSeriesReopensWhereTheReaderLeftIt)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/CONF.INI"), "[GENERAL]\r\nTitulo=Libro\r\n[PRESENTACIONES]\r\nCOM=5\r\n");
+    book.book.write(QStringLiteral("DAT/man/CONF.INI"),
+                    "[P1]\r\n1=Uno#P1C1\r\n2=Dos#P1C2\r\n[P1C1]\r\n1=A#a.htm\r\n[P1C2]\r\n1=B#b.htm\r\n2=C#c.htm\r\n");
+    QByteArray longPage;
+    for (int i = 0; i < 200; ++i)
+        longPage += "<p>L\xednea " + QByteArray::number(i) + "</p>";
+    for (const char *f : {"DAT/man/p1/01/a.htm", "DAT/man/p1/02/b.htm", "DAT/man/p1/02/c.htm"})
+        book.book.write(QString::fromLatin1(f), longPage);
+    QImage slide(40, 30, QImage::Format_RGB32);
+    for (int k = 1; k <= 5; ++k) {
+        slide.fill(QColor(10 * k, 0, 0));
+        for (const char *folder : {"DAT/PPT/PRESCOM", "DAT/PPT/PRESCOM_T"}) {
+            book.book.mkdir(QString::fromLatin1(folder));
+            slide.save(book.book.path(QString::fromLatin1(folder) + QStringLiteral("/Diapositiva%1.jpg").arg(k)));
+        }
+    }
+    const auto scrolled = [](TformOpcion2 *c) { return c->htmTexto->VScrollBarPosition(); };
+    {
+        Shell shell;
+        shell.window->MostrarPantalla(3);
+        auto *chapters = qobject_cast<TformOpcion2 *>(shell.screen());
+        ASSERT_NE(chapters, nullptr);
+        chapters->btnOpc[1]->Click();
+        chapters->btnSubOpc[1]->Click();
+        ASSERT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->VScrollBarRange() > 1000; }, 10000));
+        // The reader drags the bar; the page reports where it is.
+        QSignalSpy reports(chapters->htmTexto, &html::THtmlView::scrolled);
+        chapters->scroll->setValue(600);
+        ASSERT_TRUE(nv::test::waitUntil([&] { return !reports.isEmpty() && reports.last().value(0).toInt() == 600; }, 5000));
+        shell.window->state.seriesKey = QStringLiteral("COM");
+        shell.window->MostrarPantalla(4);
+        auto *slides = qobject_cast<TformPowerPoint *>(shell.screen());
+        ASSERT_NE(slides, nullptr);
+        slides->btnAbajoClick();
+        slides->btnAbajoClick();
+        slides->btn01Click(slides->btn[2]); // the fifth slide
+    } // the player ends
+    {
+        const auto kept = TReadingPlaces(book.book.folder(), TReadingPlaces::defaultFile(book.book.folder())).chapterPlace(QStringLiteral("P1"));
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->scroll, 600);
+    }
+
+    // Started again: the part at its chapter, sub-part and place in the text; the series at its slide.
+    {
+        Shell shell;
+        shell.window->MostrarPantalla(3);
+        auto *chapters = qobject_cast<TformOpcion2 *>(shell.screen());
+        ASSERT_NE(chapters, nullptr);
+        EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("C"));
+        EXPECT_EQ(shell.window->state.chapter, 2);
+        EXPECT_TRUE(nv::test::waitUntil([&] { return scrolled(chapters) == 600; }, 10000)) << scrolled(chapters);
+        shell.window->state.seriesKey = QStringLiteral("COM");
+        shell.window->MostrarPantalla(4);
+        auto *slides = qobject_cast<TformPowerPoint *>(shell.screen());
+        ASSERT_NE(slides, nullptr);
+        EXPECT_EQ(slides->firstNumber() + slides->selectedPlace() - 1, 5);
+    }
+
+    // A book whose lists changed starts at its beginning, without a word.
+    book.book.write(QStringLiteral("DAT/man/CONF.INI"), "[P1]\r\n1=Uno#P1C1\r\n[P1C1]\r\n1=A#a.htm\r\n");
+    QFile(book.book.path(QStringLiteral("DAT/man/CONF.INI")))
+        .setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime);
+    Shell shell;
+    shell.window->MostrarPantalla(3);
+    auto *chapters = qobject_cast<TformOpcion2 *>(shell.screen());
+    ASSERT_NE(chapters, nullptr);
+    EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("A"));
+    EXPECT_EQ(shell.window->state.chapter, 1);
 }
 
 TEST(Navigator, TheGalleryOrTheErrorBoxWhenItsListsAreMissing)
