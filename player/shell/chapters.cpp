@@ -10,6 +10,8 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
+#include "player/shell/bookindex.h"
+#include "player/shell/bookmarks.h"
 #include "player/shell/flashmovie.h"
 #include "player/shell/readingplaces.h"
 #include "player/viewers/dialogs.h"
@@ -234,6 +236,14 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
                 if (m_ctx.openBookSearch)
                     m_ctx.openBookSearch(searchDialog() ? searchDialog()->edtTitulo->text() : QString());
             });
+    // Bookmarks: mark the place, list them.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, &TformOpcion2::MarcarLugar);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, [this] {
+                if (m_ctx.showBookmarks)
+                    m_ctx.showBookmarks();
+            });
     connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
     // The screen's keyboard goes to the chapter's text.
     setFocusProxy(htmTexto);
@@ -416,8 +426,28 @@ void TformOpcion2::btnSubOpc1Click(TNVButton *sender)
     if (!loaded)
         htmTexto->LoadFromString(path.toHtmlEscaped());
     pnlSubOpciones->hide();
+    m_subPart = tag(sender);
     if (m_ctx.places)
         m_ctx.places->setChapterPlace(m_ctx.state.partKey, {m_ctx.state.chapter, tag(sender), 0});
+}
+
+void TformOpcion2::MarcarLugar()
+{
+    if (!m_ctx.addBookmark || m_subPart < 1)
+        return;
+    BookPlace place;
+    place.part = m_ctx.state.partKey;
+    place.chapterTitle = lblTitulo->Caption;
+    place.title = lblCapitulo->Caption;
+    TBookmark mark;
+    mark.title = lblCapitulo->Caption;
+    mark.part = m_ctx.state.partKey;
+    mark.chapter = m_ctx.state.chapter;
+    mark.subPart = m_subPart;
+    mark.scroll = htmTexto->VScrollBarPosition();
+    mark.where = place.where();
+    mark.created = QDateTime::currentDateTime();
+    m_ctx.addBookmark(mark);
 }
 
 void TformOpcion2::togglePanel(TNVPanel *panel)

@@ -85,6 +85,8 @@ public:
     // Opens a chapter's sub-part (1-based) and selects the first occurrence of `match` in it, as
     // "Buscar" does; false when the part has no such chapter.
     bool AbrirLugar(int chapter, int subPart, const QString &match, int scroll = 0);
+    // Ctrl+D: marks the place shown.
+    void MarcarLugar();
     void scrollChange(int position);
     void htmTextoProgress(int percent);
 
@@ -110,6 +112,7 @@ private:
     int m_chapterCount = 0;
     QString m_pendingMatch; // found once the sub-part opened for it is laid out
     int m_pendingScroll = 0; // where the reader left it, once laid out
+    int m_subPart = 0;       // the sub-part shown (1-based)
 };
 
 } // namespace nv::player

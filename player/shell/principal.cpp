@@ -6,6 +6,7 @@
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/transitions.h"
+#include "player/shell/bookmarks.h"
 #include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
 #include "player/shell/content.h"
@@ -102,6 +103,14 @@ void T_principal::FormCreate()
     // Each part opens where the reader left it.
     m_places = new TReadingPlaces(state.contentFolder, TReadingPlaces::defaultFile(state.contentFolder), this);
     m_screens.places = m_places;
+    m_bookmarks = std::make_unique<TBookmarks>(TBookmarks::defaultFile(state.contentFolder));
+    m_screens.addBookmark = [this](const TBookmark &mark) { AnadirMarcador(mark); };
+    m_screens.showBookmarks = [this] { MostrarMarcadores(); };
+    editarMarcador = [this](TBookmark &mark) { return EditBookmark(this, mark, QStringLiteral(u"Añadir marcador")); };
+    elegirMarcador = [this](TBookmarks &marks) {
+        TdlgMarcadores dialog(marks, Application::title(), this);
+        return dialog.exec() == QDialog::Accepted ? dialog.chosen() : -1;
+    };
     Application::setTitle(readBookTitle(state.contentFolder));
     setWindowTitle(Application::title());
     jukebox = new TJukeBox(this);
@@ -180,8 +189,9 @@ void T_principal::MostrarPantalla(int code)
         const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
         const std::optional<TReadingPlaces::Chapter> left =
             m_places ? m_places->chapterPlace(state.partKey) : std::nullopt;
+        const int scroll = std::exchange(m_pendingScroll, 0);
         const bool opened = hit && hit->place.kind == BookPlace::Kind::SubPart
-                                ? chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched)
+                                ? chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched, scroll)
                                 : left && chapters->AbrirLugar(left->chapter, left->subPart, QString(), left->scroll);
         if (!opened)
             chapters->btnOpc[0]->Click();
@@ -231,7 +241,7 @@ TdlgBuscarLibro *T_principal::BuscarEnLibro(const QString &text)
         m_bookSearch = new TdlgBuscarLibro(
             state.contentFolder,
             bookIndexFolder.isEmpty() ? TBookIndex::defaultFolder(state.contentFolder) : bookIndexFolder, this);
-        connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, &T_principal::AbrirLugar);
+        connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, [this](const BookHit &hit) { AbrirLugar(hit); });
         // At the book's top left, where every desktop can put it.
         m_bookSearch->move(mapToGlobal(_contenedor->geometry().topLeft()) + QPoint(8, 8));
     }
@@ -239,7 +249,7 @@ TdlgBuscarLibro *T_principal::BuscarEnLibro(const QString &text)
     return m_bookSearch;
 }
 
-void T_principal::AbrirLugar(const BookHit &hit)
+void T_principal::AbrirLugar(const BookHit &hit, int scroll)
 {
     switch (hit.place.kind) {
     case BookPlace::Kind::Index:
@@ -255,11 +265,40 @@ void T_principal::AbrirLugar(const BookHit &hit)
     }
     auto *chapters = qobject_cast<TformOpcion2 *>(_contenedor->ActiveForm());
     if (chapters && state.partKey == hit.place.part &&
-        chapters->AbrirLugar(hit.place.chapter, hit.place.subPart, hit.matched))
+        chapters->AbrirLugar(hit.place.chapter, hit.place.subPart, hit.matched, scroll))
         return;
     state.partKey = hit.place.part;
     m_pendingHit = hit;
+    m_pendingScroll = scroll;
     ProgramarPantalla(true, 1, 3);
+}
+
+void T_principal::AnadirMarcador(const TBookmark &mark)
+{
+    TBookmark named = mark;
+    if (!m_bookmarks || !editarMarcador || !editarMarcador(named))
+        return;
+    try {
+        m_bookmarks->add(named);
+    } catch (const Error &e) {
+        showErrorBox(e.message());
+    }
+}
+
+void T_principal::MostrarMarcadores()
+{
+    if (!m_bookmarks || !elegirMarcador)
+        return;
+    const int chosen = elegirMarcador(*m_bookmarks);
+    if (chosen < 0 || chosen >= m_bookmarks->items().size())
+        return;
+    const TBookmark &mark = m_bookmarks->items().at(chosen);
+    BookHit hit;
+    hit.place.part = mark.part;
+    hit.place.chapter = mark.chapter;
+    hit.place.subPart = mark.subPart;
+    hit.place.title = mark.title;
+    AbrirLugar(hit, mark.scroll);
 }
 
 } // namespace nv::player

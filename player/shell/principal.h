@@ -24,6 +24,8 @@ namespace nv::player {
 class TJukeBox;
 class TdlgBuscarLibro;
 class TReadingPlaces;
+class TBookmarks;
+struct TBookmark;
 
 // The player's main window: a coloured background, the 800 x 600 form container where the
 // screens live, the screen timer through which every screen switch goes, and the shared state.
@@ -68,7 +70,13 @@ public:
     TdlgBuscarLibro *BuscarEnLibro(const QString &text);
     // Goes where a search result is: its sub-part with the match selected, its index page, or the
     // gallery listing its term.
-    void AbrirLugar(const BookHit &hit);
+    void AbrirLugar(const BookHit &hit, int scroll = 0);
+    // Ctrl+D and Ctrl+B: a bookmark named and noted by the reader; the list of them.
+    void AnadirMarcador(const TBookmark &mark);
+    void MostrarMarcadores();
+    // The dialogs those show; tests replace them.
+    std::function<bool(TBookmark &mark)> editarMarcador;
+    std::function<int(TBookmarks &marks)> elegirMarcador; // the one to open, or -1
 
     int pendingCode() const { return m_code; }
     QColor color() const { return m_color; }
@@ -91,6 +99,8 @@ private:
     QColor m_color;
     QPointer<TdlgBuscarLibro> m_bookSearch;
     TReadingPlaces *m_places = nullptr;
+    std::unique_ptr<TBookmarks> m_bookmarks;
+    int m_pendingScroll = 0;
     std::optional<BookHit> m_pendingHit; // opened by the next chapter or gallery screen
     std::unique_ptr<MaskTransition> m_transInicio;
     std::unique_ptr<BlendTransition> m_transEntrada;

@@ -31,6 +31,9 @@ struct ScreenContext
     std::function<void(const QString &text)> openBookSearch = {};
     // Where the reader left each part; may be null.
     class TReadingPlaces *places = nullptr;
+    // Ctrl+D and Ctrl+B in a chapter: mark its place (asking for a name and a note), list the marks.
+    std::function<void(const struct TBookmark &mark)> addBookmark = {};
+    std::function<void()> showBookmarks = {};
 };
 
 // Passes a movie's command to the shared handler; a conversion error goes to the error box.

@@ -6,6 +6,7 @@
 #include "player/shell/principal.h"
 #include "common/html/htmlview.h"
 #include "common/widgets/nvpanel.h"
+#include "player/shell/bookmarks.h"
 #include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
 #include "player/shell/readingplaces.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QPointer>
@@ -444,6 +447,82 @@ TEST(Navigator, EachPartAndSeriesReopensWhereTheReaderLeftIt)
     ASSERT_NE(chapters, nullptr);
     EXPECT_EQ(chapters->lblCapitulo->Caption, QStringLiteral("A"));
     EXPECT_EQ(shell.window->state.chapter, 1);
+}
+
+TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/man/CONF.INI"),
+                    "[P1]\r\n1=Huesos#P1C1\r\n2=Vasos#P1C2\r\n[P1C1]\r\n1=A#a.htm\r\n[P1C2]\r\n1=B#b.htm\r\n2=Aorta#c.htm\r\n");
+    QByteArray longPage;
+    for (int i = 0; i < 200; ++i)
+        longPage += "<p>L\xednea " + QByteArray::number(i) + "</p>";
+    for (const char *f : {"DAT/man/p1/01/a.htm", "DAT/man/p1/02/b.htm", "DAT/man/p1/02/c.htm"})
+        book.book.write(QString::fromLatin1(f), longPage);
+    Shell shell;
+    T_principal &w = *shell.window;
+    w.MostrarPantalla(3);
+    auto *chapters = qobject_cast<TformOpcion2 *>(shell.screen());
+    ASSERT_NE(chapters, nullptr);
+    chapters->btnOpc[1]->Click();
+    chapters->btnSubOpc[1]->Click();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->VScrollBarRange() > 1000; }, 10000));
+    QSignalSpy reports(chapters->htmTexto, &html::THtmlView::scrolled);
+    chapters->scroll->setValue(500);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return !reports.isEmpty() && reports.last().value(0).toInt() == 500; }, 5000));
+
+    // Ctrl+D asks for its name and note.
+    QStringList asked;
+    w.editarMarcador = [&](TBookmark &m) {
+        asked << m.title + u'|' + m.where;
+        m.note = QStringLiteral("Repasar para el examen");
+        return true;
+    };
+    QApplication::setActiveWindow(&w);
+    chapters->htmTexto->setFocus();
+    QTest::keyClick(chapters->htmTexto, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(asked, QStringList(QStringLiteral(u"Aorta|Primera parte · Vasos · Aorta")));
+    w.editarMarcador = [](TBookmark &) { return false; }; // cancelled: nothing kept
+    chapters->MarcarLugar();
+    const TBookmarks kept(TBookmarks::defaultFile(w.state.contentFolder));
+    ASSERT_EQ(kept.items().size(), 1);
+    EXPECT_EQ(kept.items().first().scroll, 500);
+    EXPECT_EQ(kept.items().first().note, QStringLiteral("Repasar para el examen"));
+
+    // The list: renamed, exported as text and as a page, then opened from the menu.
+    nv::test::TempTree out;
+    w.elegirMarcador = [&](TBookmarks &marks) {
+        TdlgMarcadores dialog(marks, QStringLiteral("Atlas"));
+        EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 1);
+        dialog.edit = [](TBookmark &m, const QString &caption) { return m.title = caption, true; };
+        dialog.btnNombreClick();
+        EXPECT_EQ(dialog.lstMarcadores->topLevelItem(0)->text(0), QStringLiteral("Cambiar nombre"));
+        for (const char *name : {"marcas.txt", "marcas.html"}) {
+            dialog.askExportFile = [&] { return out.path(QString::fromLatin1(name)); };
+            dialog.btnExportarClick();
+        }
+        dialog.btnAbrirClick();
+        return dialog.chosen();
+    };
+    w.MostrarPantalla(2);
+    w.MostrarMarcadores();
+    EXPECT_TRUE(out.read(QStringLiteral("marcas.txt")).contains("Repasar para el examen"));
+    EXPECT_TRUE(out.read(QStringLiteral("marcas.html")).contains("<h2>Cambiar nombre</h2>"));
+    ASSERT_TRUE(nv::test::waitUntil([&] {
+        auto *c = qobject_cast<TformOpcion2 *>(shell.screen());
+        return c && c->lblCapitulo->Caption == u"Aorta" && c->htmTexto->VScrollBarPosition() == 500;
+    }, 10000));
+    EXPECT_EQ(TBookmarks(TBookmarks::defaultFile(w.state.contentFolder)).items().first().title, QStringLiteral("Cambiar nombre"));
+
+    // Removed, and gone for good.
+    w.elegirMarcador = [](TBookmarks &marks) {
+        TdlgMarcadores dialog(marks, QStringLiteral("Atlas"));
+        dialog.btnQuitarClick();
+        EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 0);
+        return -1;
+    };
+    w.MostrarMarcadores();
+    EXPECT_TRUE(TBookmarks(TBookmarks::defaultFile(w.state.contentFolder)).items().isEmpty());
 }
 
 TEST(Navigator, TheGalleryOrTheErrorBoxWhenItsListsAreMissing)
