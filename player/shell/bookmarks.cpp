@@ -235,7 +235,7 @@ TdlgMarcadores::TdlgMarcadores(TBookmarks &marks, QString bookTitle, QWidget *pa
     };
     message = [this](const QString &text) { QMessageBox::warning(this, QStringLiteral("Marcadores"), text); };
     edit = [this](TBookmark &mark, const QString &caption) { return EditBookmark(this, mark, caption); };
-    fill(0);
+    fill(int(m_marks.items().size()) - 1); // the newest, at the top
 }
 
 int TdlgMarcadores::currentIndex() const

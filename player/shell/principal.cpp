@@ -17,6 +17,7 @@
 #include "player/shell/slides.h"
 #include "player/viewers/dialogs.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -276,7 +277,14 @@ void T_principal::AbrirLugar(const BookHit &hit, int scroll)
 void T_principal::AnadirMarcador(const TBookmark &mark)
 {
     TBookmark named = mark;
-    if (!m_bookmarks || !editarMarcador || !editarMarcador(named))
+    // The keyboard goes back where it was (the chapter's text) once the question is answered.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool named_ = m_bookmarks && editarMarcador && editarMarcador(named);
+    if (focus) {
+        focus->activateWindow();
+        focus->setFocus();
+    }
+    if (!named_)
         return;
     try {
         m_bookmarks->add(named);
@@ -289,7 +297,12 @@ void T_principal::MostrarMarcadores()
 {
     if (!m_bookmarks || !elegirMarcador)
         return;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     const int chosen = elegirMarcador(*m_bookmarks);
+    if (focus) {
+        focus->activateWindow();
+        focus->setFocus();
+    }
     if (chosen < 0 || chosen >= m_bookmarks->items().size())
         return;
     const TBookmark &mark = m_bookmarks->items().at(chosen);
