@@ -12,7 +12,7 @@ APT_PACKAGES=(
   qt6-charts-dev qt6-multimedia-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-alsa timgm6mb-soundfont
-  libzip-dev libxapian-dev zip unzip libcurl4-openssl-dev libqpdf-dev libcups2-dev libpng-dev qt6-translations-l10n
+  libzip-dev libsqlite3-dev libstemmer-dev zip unzip libcurl4-openssl-dev libqpdf-dev libcups2-dev libpng-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server python3-aiosmtpd

@@ -1,6 +1,3 @@
-// Before any Qt header: Xapian names a member "slots".
-#include <xapian.h>
-
 #include "player/shell/bookindex.h"
 
 #include "common/platform/error.h"
@@ -21,6 +18,10 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include <cstdio>
+#include <libstemmer.h>
+#include <sqlite3.h>
 
 namespace nv::player {
 namespace {
@@ -125,22 +126,6 @@ BookPlace fromJson(const QJsonObject &o)
     return p;
 }
 
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
-
-Xapian::Stem spanish()
-{
-    return Xapian::Stem("spanish");
-}
-
-QString xapianFailure(const QString &what, const Xapian::Error &e)
-{
-    Q_UNUSED(e)
-    return what;
-}
-
 // The words of a text with their places, for finding what matched.
 struct Word
 {
@@ -162,6 +147,150 @@ QList<Word> wordsOf(const QString &text)
             words.append({start, i - start});
     }
     return words;
+}
+
+// --- the index's words ---------------------------------------------------------------------
+// A word as the index keeps it: lower case, without accents, reduced to its Spanish stem by
+// Snowball ("Huesos" and "hueso" -> "hues", "fémur" -> "femur"). One stemmer per thread.
+QByteArray stemOf(const QString &word)
+{
+    thread_local std::unique_ptr<sb_stemmer, void (*)(sb_stemmer *)> stemmer(sb_stemmer_new("spanish", "UTF_8"),
+                                                                           &sb_stemmer_delete);
+    const QByteArray folded = FoldForSearch(word).toUtf8();
+    if (!stemmer)
+        return folded;
+    const sb_symbol *out = sb_stemmer_stem(stemmer.get(), reinterpret_cast<const sb_symbol *>(folded.constData()),
+                                           int(folded.size()));
+    return out ? QByteArray(reinterpret_cast<const char *>(out), sb_stemmer_length(stemmer.get())) : folded;
+}
+
+// The tokenizer the full-text table uses for the pages and for the queries alike: words of letters
+// and digits, their stems, with their byte offsets in the UTF-8 text.
+struct Tokenizer
+{
+};
+
+int tokenizerCreate(void *, const char **, int, Fts5Tokenizer **out)
+{
+    *out = reinterpret_cast<Fts5Tokenizer *>(new Tokenizer);
+    return SQLITE_OK;
+}
+
+void tokenizerDelete(Fts5Tokenizer *t)
+{
+    delete reinterpret_cast<Tokenizer *>(t);
+}
+
+int tokenizerTokenize(Fts5Tokenizer *, void *context, int, const char *text, int length,
+                      int (*token)(void *, int, const char *, int, int, int))
+{
+    const QString s = QString::fromUtf8(text, length);
+    qsizetype i = 0;
+    int byte = 0; // the UTF-8 offset of s[i]
+    const auto bytesOf = [](QChar c) { return c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : c.isSurrogate() ? 2 : 3; };
+    while (i < s.size()) {
+        if (!s[i].isLetterOrNumber()) {
+            byte += bytesOf(s[i]);
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        const int startByte = byte;
+        while (i < s.size() && s[i].isLetterOrNumber()) {
+            byte += bytesOf(s[i]);
+            ++i;
+        }
+        const QByteArray stem = stemOf(s.mid(start, i - start));
+        if (stem.isEmpty())
+            continue;
+        if (const int rc = token(context, 0, stem.constData(), int(stem.size()), startByte, byte); rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+fts5_api *fts5Of(sqlite3 *db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(stmt, 1, reinterpret_cast<void *>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return api;
+}
+
+// One connection to an index file, with the book's tokenizer; errors in Spanish.
+class Database
+{
+public:
+    Database(const QString &file, bool write, const QString &failure) : m_failure(failure)
+    {
+        const int flags = write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr) != SQLITE_OK)
+            fail();
+        static fts5_tokenizer tokenizer{&tokenizerCreate, &tokenizerDelete, &tokenizerTokenize};
+        fts5_api *api = fts5Of(m_db);
+        if (!api || api->xCreateTokenizer(api, "nvespanol", nullptr, &tokenizer, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Database() { sqlite3_close(m_db); }
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            fail();
+        return stmt;
+    }
+    [[noreturn]] void fail() const { throw Error(m_failure); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_failure;
+};
+
+struct Statement
+{
+    sqlite3_stmt *stmt;
+    ~Statement() { sqlite3_finalize(stmt); }
+    void bind(int i, const QByteArray &text) { sqlite3_bind_text(stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT); }
+};
+
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+}
+
+// The reader's words as a full-text query: each word, and each phrase in double quotes, as a
+// quoted string (so nothing typed is read as an operator), all of them wanted.
+QByteArray matchQuery(const QString &text, QList<QByteArray> *stems)
+{
+    QStringList parts;
+    const QStringList pieces = text.split(u'"');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QStringList words;
+        for (const Word &w : wordsOf(pieces[i]))
+            words << pieces[i].mid(w.start, w.length);
+        for (const QString &word : std::as_const(words))
+            stems->append(stemOf(word));
+        if (words.isEmpty())
+            continue;
+        if (i % 2 == 1) // inside quotes: one phrase
+            parts << u'"' + words.join(u' ') + u'"';
+        else
+            for (const QString &word : std::as_const(words))
+                parts << u'"' + word + u'"';
+    }
+    return parts.join(u' ').toUtf8();
 }
 
 } // namespace
@@ -277,7 +406,7 @@ QString TBookIndex::defaultFolder(const QString &contentFolder)
     const QByteArray id =
         QCryptographicHash::hash((real.isEmpty() ? contentFolder : real).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/nvsuite/NveBook/") +
-           QString::fromLatin1(id);
+           QString::fromLatin1(id) + QStringLiteral(".indice");
 }
 
 TBookIndex::TBookIndex(QString contentFolder, QString indexFolder)
@@ -308,10 +437,13 @@ QString TBookIndex::signature() const
 
 bool TBookIndex::upToDate() const
 {
+    if (!QFileInfo(m_index).isFile())
+        return false;
     try {
-        const Xapian::Database db(utf8(m_index));
-        return QString::fromStdString(db.get_metadata("firma")) == signature();
-    } catch (const Xapian::Error &) {
+        Database db(m_index, false, QString());
+        Statement st{db.prepare("SELECT value FROM meta WHERE key = 'firma'")};
+        return sqlite3_step(st.stmt) == SQLITE_ROW && columnText(st.stmt, 0) == signature();
+    } catch (const Error &) {
         return false;
     }
 }
@@ -329,113 +461,95 @@ void TBookIndex::build(const std::function<void(int, int)> &progress)
                 definitions.insert(term, definitionOf(line).simplified());
         }
     const QString fresh = m_index + QStringLiteral(".nuevo");
-    QDir(fresh).removeRecursively();
-    if (!QDir().mkpath(fresh))
-        throw Error(QStringLiteral(u"No se puede crear la carpeta del índice del libro %1").arg(displayPath(fresh)));
+    QFile::remove(fresh);
+    if (!QDir().mkpath(QFileInfo(m_index).absolutePath()))
+        throw Error(QStringLiteral(u"No se puede crear la carpeta del índice del libro %1")
+                        .arg(displayPath(QFileInfo(m_index).absolutePath())));
     try {
-        Xapian::WritableDatabase db(utf8(fresh), Xapian::DB_CREATE_OR_OVERWRITE);
-        Xapian::TermGenerator terms;
-        terms.set_stemmer(spanish());
-        terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+        Database db(fresh, true, QStringLiteral(u"No se puede crear el índice del libro en %1").arg(displayPath(fresh)));
+        db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
+                "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
+                "CREATE VIRTUAL TABLE pages USING fts5(title, body, data UNINDEXED, tokenize = 'nvespanol');"
+                "BEGIN;");
+        Statement insert{db.prepare("INSERT INTO pages(title, body, data) VALUES (?1, ?2, ?3)")};
         int done = 0;
         for (const BookPlace &place : places) {
             QString text = placeText(place, m_folder);
             if (place.kind == BookPlace::Kind::Term)
                 text += QStringLiteral(". ") + definitions.value(place.title.toCaseFolded());
-            Xapian::Document doc;
-            terms.set_document(doc);
-            // The titles weigh more than the text.
-            terms.index_text(utf8(FoldForSearch(place.title + u' ' + place.chapterTitle)), 3);
-            terms.increase_termpos();
-            terms.index_text(utf8(FoldForSearch(text)));
-            QJsonObject data = toJson(place);
-            data.insert(QStringLiteral("x"), text);
-            doc.set_data(QJsonDocument(data).toJson(QJsonDocument::Compact).toStdString());
-            db.add_document(doc);
+            insert.bind(1, (place.title + u' ' + place.chapterTitle).toUtf8());
+            insert.bind(2, text.toUtf8());
+            insert.bind(3, QJsonDocument(toJson(place)).toJson(QJsonDocument::Compact));
+            if (sqlite3_step(insert.stmt) != SQLITE_DONE)
+                db.fail();
+            sqlite3_reset(insert.stmt);
             if (progress)
                 progress(++done, int(places.size()));
         }
-        db.set_metadata("firma", utf8(sig));
-        db.commit();
-        db.close();
-    } catch (const Xapian::Error &e) {
-        QDir(fresh).removeRecursively();
-        throw Error(QStringLiteral(u"No se puede crear el índice del libro en %1: %2")
-                        .arg(displayPath(fresh), xapianFailure(QStringLiteral("error del motor de búsqueda"), e)));
+        Statement meta{db.prepare("INSERT INTO meta(key, value) VALUES ('firma', ?1)")};
+        meta.bind(1, sig.toUtf8());
+        if (sqlite3_step(meta.stmt) != SQLITE_DONE)
+            db.fail();
+        db.exec("COMMIT; INSERT INTO pages(pages) VALUES ('optimize');");
+    } catch (const Error &) {
+        QFile::remove(fresh);
+        throw;
     }
     // Put in place whole: a search never sees half an index.
-    const QString old = m_index + QStringLiteral(".viejo");
-    QDir(old).removeRecursively();
-    if (QFileInfo::exists(m_index) && !QDir().rename(m_index, old))
-        throw Error(QStringLiteral(u"No se puede sustituir el índice del libro en %1").arg(displayPath(m_index)));
-    if (!QDir().rename(fresh, m_index))
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(m_index).constData()) != 0) {
+        QFile::remove(fresh);
         throw Error(QStringLiteral(u"No se puede guardar el índice del libro en %1").arg(displayPath(m_index)));
-    QDir(old).removeRecursively();
+    }
 }
 
 QList<BookHit> TBookIndex::search(const QString &query, int maxHits) const
 {
     QList<BookHit> hits;
-    const QString folded = FoldForSearch(query).simplified();
-    if (folded.isEmpty())
+    QList<QByteArray> wanted;
+    const QByteArray match = matchQuery(query, &wanted);
+    if (match.isEmpty())
         return hits;
-    try {
-        Xapian::Database db(utf8(m_index));
-        Xapian::QueryParser parser;
-        parser.set_stemmer(spanish());
-        parser.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
-        parser.set_default_op(Xapian::Query::OP_AND);
-        parser.set_database(db);
-        const Xapian::Query q = parser.parse_query(utf8(folded), Xapian::QueryParser::FLAG_PHRASE |
-                                                                     Xapian::QueryParser::FLAG_LOVEHATE);
-        // The query's words as the index holds them ("Zhues" stemmed, "femur" as written).
-        QSet<QString> wanted;
-        for (auto t = q.get_unique_terms_begin(); t != q.get_unique_terms_end(); ++t) {
-            QString term = QString::fromStdString(*t);
-            if (term.startsWith(u'Z'))
-                term.remove(0, 1);
-            wanted.insert(term);
-        }
-        Xapian::Enquire enquire(db);
-        enquire.set_query(q);
-        const Xapian::MSet found = enquire.get_mset(0, Xapian::doccount(std::max(1, maxHits)));
-        const Xapian::Stem stem = spanish();
-        for (auto it = found.begin(); it != found.end(); ++it) {
-            const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(it.get_document().get_data())).object();
-            BookHit hit;
-            hit.place = fromJson(data);
-            const QString text = data.value(QStringLiteral("x")).toString();
-            const QString foldedText = FoldForSearch(text);
-            // The first word of the text that the query asked for, with some text around it.
-            qsizetype at = -1, length = 0;
-            for (const Word &w : wordsOf(foldedText)) {
-                const QString word = foldedText.mid(w.start, w.length);
-                if (wanted.contains(word) || wanted.contains(QString::fromStdString(stem(utf8(word))))) {
-                    at = w.start;
-                    length = w.length;
-                    break;
-                }
+    const QString failure = QStringLiteral(u"No se puede leer el índice del libro en %1").arg(displayPath(m_index));
+    if (!QFileInfo(m_index).isFile())
+        throw Error(failure);
+    Database db(m_index, false, failure);
+    // Titles weigh three times the text.
+    Statement st{db.prepare("SELECT data, body FROM pages WHERE pages MATCH ?1 ORDER BY bm25(pages, 3.0, 1.0) LIMIT ?2")};
+    st.bind(1, match);
+    sqlite3_bind_int(st.stmt, 2, std::max(1, maxHits));
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        BookHit hit;
+        hit.place = fromJson(QJsonDocument::fromJson(columnText(st.stmt, 0).toUtf8()).object());
+        const QString text = columnText(st.stmt, 1);
+        // The first word of the text that the query asked for, with some text around it.
+        qsizetype at = -1, length = 0;
+        for (const Word &w : wordsOf(text)) {
+            if (wanted.contains(stemOf(text.mid(w.start, w.length)))) {
+                at = w.start;
+                length = w.length;
+                break;
             }
-            if (at < 0) {
-                hit.context = text.left(120);
-            } else {
-                qsizetype from = std::max<qsizetype>(0, at - 50);
-                while (from > 0 && !text[from - 1].isSpace())
-                    --from;
-                qsizetype to = std::min<qsizetype>(text.size(), at + length + 70);
-                while (to < text.size() && !text[to].isSpace())
-                    ++to;
-                hit.context = (from > 0 ? QStringLiteral(u"…") : QString()) + text.mid(from, to - from) +
-                              (to < text.size() ? QStringLiteral(u"…") : QString());
-                hit.matchStart = int(at - from + (from > 0 ? 1 : 0));
-                hit.matchLength = int(length);
-                hit.matched = text.mid(at, length);
-            }
-            hits.append(hit);
         }
-    } catch (const Xapian::Error &) {
-        throw Error(QStringLiteral(u"No se puede leer el índice del libro en %1").arg(displayPath(m_index)));
+        if (at < 0) {
+            hit.context = text.left(120);
+        } else {
+            qsizetype from = std::max<qsizetype>(0, at - 50);
+            while (from > 0 && !text[from - 1].isSpace())
+                --from;
+            qsizetype to = std::min<qsizetype>(text.size(), at + length + 70);
+            while (to < text.size() && !text[to].isSpace())
+                ++to;
+            hit.context = (from > 0 ? QStringLiteral(u"…") : QString()) + text.mid(from, to - from) +
+                          (to < text.size() ? QStringLiteral(u"…") : QString());
+            hit.matchStart = int(at - from + (from > 0 ? 1 : 0));
+            hit.matchLength = int(length);
+            hit.matched = text.mid(at, length);
+        }
+        hits.append(hit);
     }
+    if (rc != SQLITE_DONE)
+        throw Error(failure);
     return hits;
 }
 

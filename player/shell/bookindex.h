@@ -47,22 +47,22 @@ struct BookHit
     QString matched;
 };
 
-// The book's full-text index (Xapian, Spanish stemming, accents and case ignored), kept in a
-// folder of its own. Built once and again whenever the book's files change.
+// The book's full-text index (SQLite's FTS5 with Snowball's Spanish stemmer, accents and case
+// ignored), kept in a file of its own. Built once and again whenever the book's files change.
 class TBookIndex final
 {
 public:
-    // The folder for a book's index: below the user's cache folder, one per book.
+    // The file of a book's index: below the user's cache folder, one per book.
     static QString defaultFolder(const QString &contentFolder);
 
-    TBookIndex(QString contentFolder, QString indexFolder);
+    TBookIndex(QString contentFolder, QString indexFile);
     ~TBookIndex();
     TBookIndex(const TBookIndex &) = delete;
     TBookIndex &operator=(const TBookIndex &) = delete;
 
     // Whether the index in the folder is the one of the book's files as they are now.
     bool upToDate() const;
-    // Builds it anew (in a folder beside, put in place when complete); `progress` hears how many
+    // Builds it anew (in a file beside, put in place when complete); `progress` hears how many
     // of how many places are done. Safe to run on another thread than the searches. Raises an
     // error in Spanish naming what failed.
     void build(const std::function<void(int done, int total)> &progress = {});
