@@ -98,6 +98,8 @@ TEST(BookIndex, FindsAsASpanishReaderExpects)
         {"comentario", {}},
         {"nada", {}},                                                                      // nor the title element
         {"braquial", {QStringLiteral("Plexo braquial")}},
+        {"f\xc3\xa9mur*) -(: ^", {QStringLiteral(u"El fémur"), QStringLiteral("Indice General")}}, // typed signs are no operators
+        {"\"", {}},
     };
     for (const auto &c : cases) {
         QStringList got = titles(index.search(QString::fromUtf8(c.query)));
