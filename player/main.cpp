@@ -63,7 +63,10 @@ int main(int argc, char *argv[])
     window.printingNotice = &printing;
     window.searchDialog = &search;
     QObject::connect(&search, &nv::player::TdlgBuscardentro::todoElLibro, &window,
-                     [&window](const QString &text) { window.BuscarEnLibro(text); });
+                     [&window, &search](const QString &text) {
+                         search.hide(); // one search window at a time
+                         window.BuscarEnLibro(text);
+                     });
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
     instance.setOnActivate([&window] {

@@ -57,7 +57,14 @@ QString decodeEntity(const QString &name)
             {"iexcl", u'¡'},   {"iquest", u'¿'},  {"ordf", u'ª'},    {"ordm", u'º'},    {"laquo", u'«'},
             {"raquo", u'»'},   {"deg", u'°'},     {"middot", u'·'},  {"copy", u'©'},    {"reg", u'®'},
             {"ccedil", u'ç'},  {"Ccedil", u'Ç'},  {"agrave", u'à'},  {"egrave", u'è'},  {"ograve", u'ò'},
-            {"mdash", u'—'},   {"ndash", u'–'},   {"hellip", u'…'},  {"micro", u'µ'},   {"plusmn", u'±'}};
+            {"mdash", u'—'},   {"ndash", u'–'},   {"hellip", u'…'},  {"micro", u'µ'},   {"plusmn", u'±'},
+            {"rsquo", u'’'},   {"lsquo", u'‘'},   {"ldquo", u'“'},   {"rdquo", u'”'},   {"bdquo", u'„'},
+            {"times", u'×'},   {"divide", u'÷'},  {"shy", u'\u00AD'}, {"euro", u'€'},    {"sect", u'§'},
+            {"para", u'¶'},    {"bull", u'•'},    {"frac12", u'½'},  {"frac14", u'¼'},  {"frac34", u'¾'},
+            {"sup2", u'²'},    {"sup3", u'³'},    {"acute", u'´'},   {"uml", u'¨'},     {"cedil", u'¸'},
+            {"Agrave", u'À'},  {"Egrave", u'È'},  {"Ograve", u'Ò'},  {"acirc", u'â'},   {"ecirc", u'ê'},
+            {"ocirc", u'ô'},   {"iuml", u'ï'},    {"alpha", u'α'},   {"beta", u'β'},    {"gamma", u'γ'},
+            {"delta", u'δ'},   {"mu", u'μ'},      {"lrm", u'\u200E'}, {"rlm", u'\u200F'}, {"zwnj", u'\u200C'}};
         for (const auto &[n, c] : table)
             h.insert(QString::fromLatin1(n), QString(QChar(c)));
         return h;
@@ -272,8 +279,11 @@ QString columnText(sqlite3_stmt *stmt, int i)
 
 // The reader's words as a full-text query: each word, and each phrase in double quotes, as a
 // quoted string (so nothing typed is read as an operator), all of them wanted.
-QByteArray matchQuery(const QString &text, QList<QByteArray> *stems)
+QByteArray matchQuery(const QString &typed, QList<QByteArray> *stems)
 {
+    QString text = typed;
+    for (const QChar quote : {QChar(0xAB), QChar(0xBB), QChar(0x201C), QChar(0x201D), QChar(0x201E)})
+        text.replace(quote, u'"');
     QStringList parts;
     const QStringList pieces = text.split(u'"');
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -380,10 +390,17 @@ QString PageText(const QByteArray &html)
                                            QRegularExpression::CaseInsensitiveOption |
                                                QRegularExpression::DotMatchesEverythingOption);
     text.remove(hidden);
+    // Inline elements join their neighbours ("f<b>é</b>mur"); any other tag parts words.
+    static const QRegularExpression inlineTags(
+        QStringLiteral(R"(</?(b|i|u|em|strong|span|sub|sup|a|font|small|big|abbr|s|strike|tt|code|mark)\b[^>]*>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.remove(inlineTags);
     static const QRegularExpression tags(QStringLiteral(R"(<[^>]*>)"));
     text.replace(tags, QStringLiteral(" "));
     text = decodeEntities(text);
-    return text.simplified();
+    text.remove(QChar(0xAD)); // soft hyphens
+    // Accents written as marks of their own join their letters.
+    return text.normalized(QString::NormalizationForm_C).simplified();
 }
 
 QString FoldForSearch(const QString &text)
@@ -395,7 +412,11 @@ QString FoldForSearch(const QString &text)
             continue;
         }
         const QString d = QString(c).normalized(QString::NormalizationForm_D);
-        c = (d.isEmpty() ? c : d.front()).toLower();
+        // The tilde of "ñ" makes another letter; other marks are accents.
+        if (d.size() > 1 && d.at(1).unicode() == 0x0303 && (d.front() == u'n' || d.front() == u'N'))
+            c = QChar(0xF1);
+        else
+            c = (d.isEmpty() ? c : d.front()).toLower();
     }
     return out;
 }
@@ -421,6 +442,8 @@ QString TBookIndex::signature() const
     // The files the index is made of, as they are now: names, sizes and times.
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(QByteArrayView(kVersion));
+    // Another stemmer would find other words in the same index.
+    h.addData(stemOf(QStringLiteral("articulaciones")) + stemOf(QStringLiteral("huesos")));
     const auto add = [&](const QString &file) {
         const QFileInfo info(paths::resolve(m_folder + file));
         h.addData(file.toUtf8());
@@ -448,7 +471,7 @@ bool TBookIndex::upToDate() const
     }
 }
 
-void TBookIndex::build(const std::function<void(int, int)> &progress)
+void TBookIndex::build(const std::function<bool(int, int)> &progress)
 {
     const QList<BookPlace> places = BookPlaces(m_folder);
     const QString sig = signature();
@@ -483,8 +506,8 @@ void TBookIndex::build(const std::function<void(int, int)> &progress)
             if (sqlite3_step(insert.stmt) != SQLITE_DONE)
                 db.fail();
             sqlite3_reset(insert.stmt);
-            if (progress)
-                progress(++done, int(places.size()));
+            if (progress && !progress(++done, int(places.size())))
+                throw Error(QStringLiteral(u"Se ha dejado de preparar el índice del libro"));
         }
         Statement meta{db.prepare("INSERT INTO meta(key, value) VALUES ('firma', ?1)")};
         meta.bind(1, sig.toUtf8());
@@ -545,6 +568,9 @@ QList<BookHit> TBookIndex::search(const QString &query, int maxHits) const
             hit.matchStart = int(at - from + (from > 0 ? 1 : 0));
             hit.matchLength = int(length);
             hit.matched = text.mid(at, length);
+            // Which of the page's occurrences it is: the page's own find counts them the same way.
+            for (qsizetype from = 0; (from = text.indexOf(hit.matched, from, Qt::CaseInsensitive)) >= 0 && from < at; ++from)
+                ++hit.occurrence;
         }
         hits.append(hit);
     }

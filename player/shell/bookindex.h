@@ -33,7 +33,8 @@ QList<BookPlace> BookPlaces(const QString &contentFolder);
 // Windows-1252), without markup, scripts, styles or comments, entities decoded, blanks folded.
 QString PageText(const QByteArray &html);
 
-// Lower case without accents, one character for one ("Fémur" -> "femur"), so positions match.
+// Lower case without accents, one character for one ("Fémur" -> "femur"), so positions match; an
+// "ñ" stays an "ñ" ("año" is not "ano").
 QString FoldForSearch(const QString &text);
 
 // A match: the place, a line of context around the first match with the match at
@@ -45,6 +46,7 @@ struct BookHit
     int matchStart = 0;
     int matchLength = 0;
     QString matched;
+    int occurrence = 0; // how many times `matched` (any letter case) appears in the page before it
 };
 
 // The book's full-text index (SQLite's FTS5 with Snowball's Spanish stemmer, accents and case
@@ -63,9 +65,9 @@ public:
     // Whether the index in the folder is the one of the book's files as they are now.
     bool upToDate() const;
     // Builds it anew (in a file beside, put in place when complete); `progress` hears how many
-    // of how many places are done. Safe to run on another thread than the searches. Raises an
-    // error in Spanish naming what failed.
-    void build(const std::function<void(int done, int total)> &progress = {});
+    // of how many places are done, and stops the build by answering false. Safe to run on another
+    // thread than the searches. Raises an error in Spanish naming what failed (or that it stopped).
+    void build(const std::function<bool(int done, int total)> &progress = {});
     // Words in any order, a phrase in double quotes; the best first. An error in Spanish when the
     // index cannot be read.
     QList<BookHit> search(const QString &query, int maxHits = 50) const;

@@ -54,7 +54,7 @@ TBookmarks::TBookmarks(QString file) : m_file(std::move(file))
         m.part = o.value(QStringLiteral("parte")).toString();
         m.chapter = std::max(1, o.value(QStringLiteral("capitulo")).toInt());
         m.subPart = std::max(1, o.value(QStringLiteral("subparte")).toInt());
-        m.scroll = std::max(0, o.value(QStringLiteral("desplazamiento")).toInt());
+        m.scroll = std::clamp(o.value(QStringLiteral("desplazamiento")).toDouble(), 0.0, 1.0);
         m.where = o.value(QStringLiteral("lugar")).toString();
         m.note = o.value(QStringLiteral("nota")).toString();
         m.created = QDateTime::fromString(o.value(QStringLiteral("fecha")).toString(), Qt::ISODate);
@@ -197,6 +197,7 @@ TdlgMarcadores::TdlgMarcadores(TBookmarks &marks, QString bookTitle, QWidget *pa
     lstMarcadores->setAllColumnsShowFocus(true);
     lstMarcadores->header()->setStretchLastSection(false);
     lstMarcadores->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lstMarcadores->header()->setSectionResizeMode(2, QHeaderView::Stretch); // a long note does not widen the list
     layout->addWidget(lstMarcadores);
     auto *row = new QHBoxLayout;
     const auto button = [&](QPushButton *&b, const char *name, const QString &text) {
@@ -230,8 +231,20 @@ TdlgMarcadores::TdlgMarcadores(TBookmarks &marks, QString bookTitle, QWidget *pa
     });
 
     askExportFile = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar marcadores"), QDir::homePath() + QStringLiteral("/marcadores.html"),
-                                            QStringLiteral(u"Página web (*.html);;Texto (*.txt)"));
+        const QString web = QStringLiteral(u"Página web (*.html)"), text = QStringLiteral("Texto (*.txt)");
+        QString filter = web;
+        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar marcadores"),
+                                                    QDir::homePath() + QStringLiteral("/marcadores.html"), web + QStringLiteral(";;") + text,
+                                                    &filter);
+        // The kind chosen decides, whatever the name ends in.
+        const QString ext = filter == text ? QStringLiteral(".txt") : QStringLiteral(".html");
+        if (!file.isEmpty() && !file.endsWith(ext, Qt::CaseInsensitive))
+            file += ext;
+        return file;
+    };
+    confirm = [this](const QString &text) {
+        return QMessageBox::question(this, QStringLiteral("Marcadores"), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     message = [this](const QString &text) { QMessageBox::warning(this, QStringLiteral("Marcadores"), text); };
     edit = [this](TBookmark &mark, const QString &caption) { return EditBookmark(this, mark, caption); };
@@ -307,7 +320,7 @@ void TdlgMarcadores::btnNotaClick()
 void TdlgMarcadores::btnQuitarClick()
 {
     const int i = currentIndex();
-    if (i < 0)
+    if (i < 0 || (confirm && !confirm(QStringLiteral(u"¿Quitar el marcador «%1» y su nota?").arg(m_marks.items().at(i).title))))
         return;
     try {
         m_marks.remove(i);

@@ -21,7 +21,7 @@ struct TBookmark
     QString part;    // "P1", "P2"
     int chapter = 1;
     int subPart = 1;
-    int scroll = 0;
+    double scroll = 0; // how far down the text, 0 to 1
     QString where;   // "Primera parte · Huesos · El fémur", as it was when marked
     QString note;
     QDateTime created;
@@ -73,6 +73,8 @@ public:
     std::function<QString()> askExportFile;
     // Messages (an error writing); tests replace it.
     std::function<void(const QString &text)> message;
+    // "¿Quitar ...?": whether to go on; tests replace it.
+    std::function<bool(const QString &text)> confirm;
     // The name and note dialog; tests replace it.
     std::function<bool(TBookmark &mark, const QString &caption)> edit;
 

@@ -2,6 +2,7 @@
 
 #include "common/platform/error.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGridLayout>
@@ -58,7 +59,10 @@ public:
         doc.setDefaultFont(option.font);
         doc.setDocumentMargin(4);
         doc.setHtml(index.data(kHtmlRole).toString());
-        doc.setTextWidth(option.rect.width() > 0 ? option.rect.width() : 500);
+        // At the list's own width: the item's rectangle is not known yet when its size is asked.
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int width = view ? view->viewport()->width() : option.rect.width();
+        doc.setTextWidth(width > 0 ? width : 500);
         return QSize(int(doc.idealWidth()), int(doc.size().height()) + 2);
     }
 };
@@ -82,13 +86,13 @@ TdlgBuscarLibro::TdlgBuscarLibro(const QString &contentFolder, const QString &in
     setWindowTitle(QStringLiteral("Buscar en todo el libro"));
     setModal(false);
     auto *grid = new QGridLayout(this);
-    auto *label = new QLabel(QStringLiteral("&Buscar:"), this);
+    auto *label = new QLabel(QStringLiteral("&Palabras:"), this);
     edtBuscar = new QLineEdit(this);
     edtBuscar->setObjectName(QStringLiteral("edtBuscar"));
     edtBuscar->setAccessibleName(QStringLiteral("Buscar en todo el libro"));
     edtBuscar->setPlaceholderText(QStringLiteral(u"Palabras, o una frase entre comillas"));
     label->setBuddy(edtBuscar);
-    btnBuscar = new QPushButton(QStringLiteral("Buscar"), this);
+    btnBuscar = new QPushButton(QStringLiteral("&Buscar"), this);
     btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
     lblEstado = new QLabel(this);
     lblEstado->setObjectName(QStringLiteral("lblEstado"));
@@ -99,11 +103,12 @@ TdlgBuscarLibro::TdlgBuscarLibro(const QString &contentFolder, const QString &in
     lstResultados->setItemDelegate(new HitDelegate(lstResultados));
     lstResultados->setWordWrap(true);
     lstResultados->setUniformItemSizes(false);
+    lstResultados->setResizeMode(QListView::Adjust); // the lines are laid out again at the new width
     lstResultados->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    btnAbrir = new QPushButton(QStringLiteral("Abrir"), this);
+    btnAbrir = new QPushButton(QStringLiteral("&Abrir"), this);
     btnAbrir->setObjectName(QStringLiteral("btnAbrir"));
     btnAbrir->setEnabled(false);
-    btnCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    btnCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
     grid->addWidget(label, 0, 0);
     grid->addWidget(edtBuscar, 0, 1);
@@ -132,6 +137,8 @@ TdlgBuscarLibro::TdlgBuscarLibro(const QString &contentFolder, const QString &in
 
 TdlgBuscarLibro::~TdlgBuscarLibro()
 {
+    // The player ends: a build under way stops at its next page.
+    *m_stop = true;
     if (m_builder) {
         m_builder->wait();
         delete m_builder;
@@ -152,17 +159,23 @@ void TdlgBuscarLibro::prepareIndex()
     auto builder = std::make_shared<TBookIndex>(m_contentFolder, m_indexFolder);
     auto failure = std::make_shared<QString>();
     QPointer<TdlgBuscarLibro> self(this);
-    m_builder = QThread::create([builder, failure, self] {
+    m_builder = QThread::create([builder, failure, self, stop = m_stop] {
         try {
-            builder->build([self](int done, int total) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, done, total] {
-                        if (self && self->m_builder)
-                            self->lblEstado->setText(
-                                QStringLiteral(u"Preparando el índice del libro: %1 de %2 páginas").arg(done).arg(total));
-                    },
-                    Qt::QueuedConnection);
+            int shown = -1;
+            builder->build([self, stop, &shown](int done, int total) {
+                // A line for each hundredth, not for each page.
+                const int percent = total > 0 ? done * 100 / total : 100;
+                if (percent != shown) {
+                    shown = percent;
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [self, percent] {
+                            if (self && self->m_builder)
+                                self->lblEstado->setText(QStringLiteral(u"Preparando el índice del libro: %1 %").arg(percent));
+                        },
+                        Qt::QueuedConnection);
+                }
+                return !*stop;
             });
         } catch (const Error &e) {
             *failure = e.message();

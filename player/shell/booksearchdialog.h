@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <memory>
 
 class QLabel;
@@ -55,6 +56,7 @@ private:
     QString m_indexFolder;
     std::unique_ptr<TBookIndex> m_index;
     QThread *m_builder = nullptr;
+    std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
     bool m_ready = false;
     QString m_pending; // searched once the index is ready
     QList<BookHit> m_hits;

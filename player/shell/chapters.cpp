@@ -257,8 +257,8 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
             scroll->setValue(pos);
         }
         // A page going away reports no range: not the reader's place.
-        if (m_ctx.places && m_pendingScroll == 0 && max > 0)
-            m_ctx.places->setChapterScroll(m_ctx.state.partKey, pos);
+        if (m_ctx.places && m_pendingScroll <= 0 && max > 0)
+            m_ctx.places->setChapterScroll(m_ctx.state.partKey, double(pos) / max);
     });
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformOpcion2::flashFSCommand);
     // Every link is left to the view: other sub-parts and anchors are followed inside it.
@@ -444,7 +444,7 @@ void TformOpcion2::MarcarLugar()
     mark.part = m_ctx.state.partKey;
     mark.chapter = m_ctx.state.chapter;
     mark.subPart = m_subPart;
-    mark.scroll = htmTexto->VScrollBarPosition();
+    mark.scroll = htmTexto->VScrollBarRange() > 0 ? double(htmTexto->VScrollBarPosition()) / htmTexto->VScrollBarRange() : 0;
     mark.where = place.where();
     mark.created = QDateTime::currentDateTime();
     m_ctx.addBookmark(mark);
@@ -585,23 +585,39 @@ void TformOpcion2::htmTextoProgress(int percent)
         scroll->setMaximum(htmTexto->VScrollBarRange());
         scroll->setValue(htmTexto->VScrollBarPosition());
     }
-    if (const int y = std::exchange(m_pendingScroll, 0); y > 0) {
-        htmTexto->setVScrollBarPosition(y);
+    if (const double down = std::exchange(m_pendingScroll, 0.0); down > 0) {
+        htmTexto->setVScrollBarPosition(qRound(down * htmTexto->VScrollBarRange()));
         if (m_ctx.places)
-            m_ctx.places->setChapterScroll(m_ctx.state.partKey, y);
+            m_ctx.places->setChapterScroll(m_ctx.state.partKey, down);
     }
     if (!m_pendingMatch.isEmpty()) {
         const QString match = std::exchange(m_pendingMatch, QString());
         htmTexto->ResetCaret();
+        // The page's find stops at every occurrence, within words too: the one meant is the n-th.
+        auto find = std::make_shared<std::function<void(int)>>();
         QPointer<TformOpcion2> self(this);
-        htmTexto->FindNext(match, false, [self](bool found) {
-            if (self && self->onSearched)
-                self->onSearched(found);
-        });
+        *find = [self, match, find](int left) {
+            if (!self)
+                return;
+            self->htmTexto->FindNext(match, false, [self, left, find](bool found) {
+                if (!self) {
+                    *find = nullptr;
+                    return;
+                }
+                if (found && left > 0) {
+                    (*find)(left - 1);
+                    return;
+                }
+                *find = nullptr; // the chain ends here
+                if (self->onSearched)
+                    self->onSearched(found);
+            });
+        };
+        (*find)(std::exchange(m_pendingOccurrence, 0));
     }
 }
 
-bool TformOpcion2::AbrirLugar(int chapter, int subPart, const QString &match, int scroll)
+bool TformOpcion2::AbrirLugar(int chapter, int subPart, const QString &match, double scroll, int occurrence)
 {
     if (chapter < 1 || chapter > m_chapterCount)
         return false;
@@ -610,15 +626,19 @@ bool TformOpcion2::AbrirLugar(int chapter, int subPart, const QString &match, in
     if (subPart > subParts) {
         subPart = 1;
         scroll = 0;
+        occurrence = 0;
     }
     TNVButton *b = chapterButton(chapter);
     m_ctx.state.chapter = tag(b);
     lblTitulo->Caption = b->Caption();
     lblTitulo->update();
     m_pendingMatch = match;
-    m_pendingScroll = std::max(0, scroll);
+    m_pendingOccurrence = std::max(0, occurrence);
+    m_pendingScroll = std::clamp(scroll, 0.0, 1.0);
     CargarSubOpciones(hint(b), std::max(1, subPart));
     pnlOpciones->hide();
+    // The keyboard in the text it opened.
+    htmTexto->setFocus();
     return true;
 }
 

@@ -84,7 +84,8 @@ public:
     void flashFSCommand(const QString &command, const QString &args);
     // Opens a chapter's sub-part (1-based) and selects the first occurrence of `match` in it, as
     // "Buscar" does; false when the part has no such chapter.
-    bool AbrirLugar(int chapter, int subPart, const QString &match, int scroll = 0);
+    // `scroll` is how far down the text (0 to 1); `occurrence` which of the page's `match`es.
+    bool AbrirLugar(int chapter, int subPart, const QString &match, double scroll = 0, int occurrence = 0);
     // Ctrl+D: marks the place shown.
     void MarcarLugar();
     void scrollChange(int position);
@@ -111,7 +112,8 @@ private:
     int m_jobs = 0;
     int m_chapterCount = 0;
     QString m_pendingMatch; // found once the sub-part opened for it is laid out
-    int m_pendingScroll = 0; // where the reader left it, once laid out
+    double m_pendingScroll = 0; // where the reader left it, once laid out
+    int m_pendingOccurrence = 0;
     int m_subPart = 0;       // the sub-part shown (1-based)
 };
 

@@ -341,8 +341,14 @@ void TformGaleria::FormCreate()
         const QSignalBlocker block(Temas);
         Temas->setCurrentRow(row);
         TemasClick();
-        if (left && upperAZ(m_topic) == upperAZ(left->topic) && left->offset > 0 && left->offset < m_pictures.size()) {
-            m_offset = left->offset;
+        if (left && upperAZ(m_topic) == upperAZ(left->topic) && left->offset > 0) {
+            // Within the topic as it is now, on a page boundary.
+            int count = 0;
+            for (const QString &line : std::as_const(m_pictures))
+                count += upperAZ(pictureTopic(line)) == upperAZ(m_topic) ? 1 : 0;
+            m_offset = std::clamp(left->offset / 12 * 12, 0, std::max(0, (count - 1) / 12 * 12));
+            const QSignalBlocker blockBar(barra);
+            barra->setValue(m_offset / 12);
             MostrarPagina();
         }
     } else {
@@ -481,6 +487,19 @@ void TformGaleria::btnCompletaClick()
 {
     edtBuscar->clear();
     btnBuscar->click();
+}
+
+void TformGaleria::MostrarTermino(const QString &term)
+{
+    edtBuscar->setText(term);
+    btnBuscarClick();
+    for (int i = 0; i < m_termLines.size(); ++i)
+        if (trimBlanks(termOf(m_pictures.at(m_termLines.at(i)))).compare(term, Qt::CaseInsensitive) == 0) {
+            lista->ShowItemAtTop(i);
+            break;
+        }
+    pnlIndice->setVisible(true);
+    lista->setFocus();
 }
 
 void TformGaleria::listaDblClick()

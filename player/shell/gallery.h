@@ -69,6 +69,8 @@ public:
     void btnBuscarClick();
     void btnCompletaClick();
     void listaDblClick();
+    // The term index open on a term (a search result): listed by it, chosen, ready for its definition.
+    void MostrarTermino(const QString &term);
     void flashFSCommand(const QString &command, const QString &args);
 
     QString topic() const { return m_topic; }

@@ -18,6 +18,8 @@
 #include "player/viewers/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -108,6 +110,7 @@ void T_principal::FormCreate()
     m_screens.addBookmark = [this](const TBookmark &mark) { AnadirMarcador(mark); };
     m_screens.showBookmarks = [this] { MostrarMarcadores(); };
     editarMarcador = [this](TBookmark &mark) { return EditBookmark(this, mark, QStringLiteral(u"Añadir marcador")); };
+    avisar = [](const QString &text) { MostrarMensaje(text); };
     elegirMarcador = [this](TBookmarks &marks) {
         TdlgMarcadores dialog(marks, Application::title(), this);
         return dialog.exec() == QDialog::Accepted ? dialog.chosen() : -1;
@@ -190,9 +193,10 @@ void T_principal::MostrarPantalla(int code)
         const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
         const std::optional<TReadingPlaces::Chapter> left =
             m_places ? m_places->chapterPlace(state.partKey) : std::nullopt;
-        const int scroll = std::exchange(m_pendingScroll, 0);
+        const double scroll = std::exchange(m_pendingScroll, 0.0);
         const bool opened = hit && hit->place.kind == BookPlace::Kind::SubPart
-                                ? chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched, scroll)
+                                ? chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched, scroll,
+                                                       hit->occurrence)
                                 : left && chapters->AbrirLugar(left->chapter, left->subPart, QString(), left->scroll);
         if (!opened)
             chapters->btnOpc[0]->Click();
@@ -219,8 +223,7 @@ void T_principal::MostrarPantalla(int code)
             // Come from a search: the gallery lists the term found.
             if (const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
                 hit && hit->place.kind == BookPlace::Kind::Term) {
-                gallery->edtBuscar->setText(hit->place.title);
-                gallery->btnBuscarClick();
+                gallery->MostrarTermino(hit->place.title);
             }
             _contenedor->ShowForm(gallery, m_transPantalla.get());
         } catch (const Error &e) {
@@ -239,9 +242,11 @@ void T_principal::MostrarPantalla(int code)
 TdlgBuscarLibro *T_principal::BuscarEnLibro(const QString &text)
 {
     if (!m_bookSearch) {
-        m_bookSearch = new TdlgBuscarLibro(
-            state.contentFolder,
-            bookIndexFolder.isEmpty() ? TBookIndex::defaultFolder(state.contentFolder) : bookIndexFolder, this);
+        QString index = bookIndexFolder.isEmpty() ? TBookIndex::defaultFolder(state.contentFolder) : bookIndexFolder;
+        // A cache that cannot be written (a locked-down account): the index lives for this run.
+        if (!QDir().mkpath(QFileInfo(index).absolutePath()) || !QFileInfo(QFileInfo(index).absolutePath()).isWritable())
+            index = QDir::tempPath() + QStringLiteral("/nvsuite-NveBook-") + QFileInfo(index).fileName();
+        m_bookSearch = new TdlgBuscarLibro(state.contentFolder, index, this);
         connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, [this](const BookHit &hit) { AbrirLugar(hit); });
         // At the book's top left, where every desktop can put it.
         m_bookSearch->move(mapToGlobal(_contenedor->geometry().topLeft()) + QPoint(8, 8));
@@ -250,7 +255,7 @@ TdlgBuscarLibro *T_principal::BuscarEnLibro(const QString &text)
     return m_bookSearch;
 }
 
-void T_principal::AbrirLugar(const BookHit &hit, int scroll)
+void T_principal::AbrirLugar(const BookHit &hit, double scroll)
 {
     switch (hit.place.kind) {
     case BookPlace::Kind::Index:
@@ -266,7 +271,7 @@ void T_principal::AbrirLugar(const BookHit &hit, int scroll)
     }
     auto *chapters = qobject_cast<TformOpcion2 *>(_contenedor->ActiveForm());
     if (chapters && state.partKey == hit.place.part &&
-        chapters->AbrirLugar(hit.place.chapter, hit.place.subPart, hit.matched, scroll))
+        chapters->AbrirLugar(hit.place.chapter, hit.place.subPart, hit.matched, scroll, hit.occurrence))
         return;
     state.partKey = hit.place.part;
     m_pendingHit = hit;
@@ -306,6 +311,16 @@ void T_principal::MostrarMarcadores()
     if (chosen < 0 || chosen >= m_bookmarks->items().size())
         return;
     const TBookmark &mark = m_bookmarks->items().at(chosen);
+    // A book changed since: said, instead of another place opened in its stead.
+    const QList<BookPlace> places = BookPlaces(state.contentFolder);
+    if (std::none_of(places.cbegin(), places.cend(), [&](const BookPlace &p) {
+            return p.kind == BookPlace::Kind::SubPart && p.part == mark.part && p.chapter == mark.chapter &&
+                   p.subPart == mark.subPart;
+        })) {
+        if (avisar)
+            avisar(QStringLiteral(u"El marcador «%1» ya no lleva a ninguna parte del libro").arg(mark.title));
+        return;
+    }
     BookHit hit;
     hit.place.part = mark.part;
     hit.place.chapter = mark.chapter;

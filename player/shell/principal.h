@@ -70,13 +70,14 @@ public:
     TdlgBuscarLibro *BuscarEnLibro(const QString &text);
     // Goes where a search result is: its sub-part with the match selected, its index page, or the
     // gallery listing its term.
-    void AbrirLugar(const BookHit &hit, int scroll = 0);
+    void AbrirLugar(const BookHit &hit, double scroll = 0);
     // Ctrl+D and Ctrl+B: a bookmark named and noted by the reader; the list of them.
     void AnadirMarcador(const TBookmark &mark);
     void MostrarMarcadores();
     // The dialogs those show; tests replace them.
     std::function<bool(TBookmark &mark)> editarMarcador;
     std::function<int(TBookmarks &marks)> elegirMarcador; // the one to open, or -1
+    std::function<void(const QString &text)> avisar;     // the player's message box
 
     int pendingCode() const { return m_code; }
     QColor color() const { return m_color; }
@@ -100,7 +101,7 @@ private:
     QPointer<TdlgBuscarLibro> m_bookSearch;
     TReadingPlaces *m_places = nullptr;
     std::unique_ptr<TBookmarks> m_bookmarks;
-    int m_pendingScroll = 0;
+    double m_pendingScroll = 0;
     std::optional<BookHit> m_pendingHit; // opened by the next chapter or gallery screen
     std::unique_ptr<MaskTransition> m_transInicio;
     std::unique_ptr<BlendTransition> m_transEntrada;

@@ -74,10 +74,10 @@ std::optional<TReadingPlaces::Chapter> TReadingPlaces::chapterPlace(const QStrin
     if (o.isEmpty())
         return std::nullopt;
     Chapter c{o.value(QStringLiteral("capitulo")).toInt(), o.value(QStringLiteral("subparte")).toInt(),
-              o.value(QStringLiteral("desplazamiento")).toInt()};
+              o.value(QStringLiteral("desplazamiento")).toDouble()};
     if (c.chapter < 1 || c.subPart < 1)
         return std::nullopt;
-    c.scroll = std::max(0, c.scroll);
+    c.scroll = std::clamp(c.scroll, 0.0, 1.0);
     return c;
 }
 
@@ -91,10 +91,10 @@ void TReadingPlaces::setChapterPlace(const QString &part, const Chapter &place)
     changed();
 }
 
-void TReadingPlaces::setChapterScroll(const QString &part, int scroll)
+void TReadingPlaces::setChapterScroll(const QString &part, double scroll)
 {
     std::optional<Chapter> c = chapterPlace(part);
-    if (!c || c->scroll == scroll)
+    if (!c || qFuzzyCompare(1 + c->scroll, 1 + scroll))
         return;
     c->scroll = scroll;
     setChapterPlace(part, *c);

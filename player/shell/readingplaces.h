@@ -29,11 +29,11 @@ public:
     {
         int chapter = 1;
         int subPart = 1;
-        int scroll = 0;
+        double scroll = 0; // how far down the text, 0 to 1: the same place at any text size
     };
     std::optional<Chapter> chapterPlace(const QString &part) const;
     void setChapterPlace(const QString &part, const Chapter &place);
-    void setChapterScroll(const QString &part, int scroll);
+    void setChapterScroll(const QString &part, double scroll);
     // 0 when none is kept.
     int slide(const QString &series) const;
     void setSlide(const QString &series, int slide);

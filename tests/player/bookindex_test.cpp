@@ -65,8 +65,11 @@ TEST(BookIndex, ListsEveryPlaceAndReadsPagesInTheirCodePage)
                                   QStringLiteral(u"Galería · Epífisis")}));
     EXPECT_EQ(places[2].chapter, 2);
     EXPECT_EQ(places[1].subPart, 2);
-    EXPECT_EQ(PageText("<p>a&amp;b <b>c</b><script>x()</script>&ntilde;&#233;&#xE1;</p>"), QStringLiteral(u"a&b c ñéá"));
-    EXPECT_EQ(FoldForSearch(QStringLiteral(u"Fémur ÁRBOL Ñandú")), QStringLiteral(u"femur arbol nandu"));
+    EXPECT_EQ(PageText("<p>a&amp;b <b>c</b><script>x()</script>&ntilde;&#233;&#xE1;</p>"), QStringLiteral(u"a&b cñéá"));
+    EXPECT_EQ(FoldForSearch(QStringLiteral(u"Fémur ÁRBOL Ñandú año")), QStringLiteral(u"femur arbol ñandu año"));
+    // Inline markup joins its word; entities and accents written as marks read as letters.
+    EXPECT_EQ(PageText("<p>f<b>\xe9</b>mur H<sub>2</sub>O&nbsp;y&rsquo;s an&shy;c\xf3n</p>"), QStringLiteral(u"fémur H2O y’s ancón"));
+    EXPECT_EQ(PageText("<meta charset=\"utf-8\"><p>fe\xcc\x81mur</p>"), QStringLiteral(u"fémur"));
 }
 
 TEST(BookIndex, FindsAsASpanishReaderExpects)
@@ -78,6 +81,7 @@ TEST(BookIndex, FindsAsASpanishReaderExpects)
     index.build([&](int done, int total) {
         reported = done;
         EXPECT_EQ(total, 6);
+        return true;
     });
     EXPECT_EQ(reported, 6);
     EXPECT_TRUE(index.upToDate());
@@ -124,6 +128,24 @@ TEST(BookIndex, FindsAsASpanishReaderExpects)
     index.build();
     EXPECT_TRUE(index.search(QStringLiteral("inerva brazo")).isEmpty());
     EXPECT_EQ(titles(index.search(QStringLiteral("cervical"))), QStringList(QStringLiteral("Plexo braquial")));
+}
+
+TEST(BookIndex, AStoppedBuildLeavesNoIndexAndAnAnoIsNoAno)
+{
+    SmallBook book;
+    book.tree.write(QStringLiteral("dat/man/p2/01/plexo.htm"), "<p>La mano, otro a\xf1o, y el ano.</p>");
+    TBookIndex index(book.folder(), book.index());
+    EXPECT_THROW(index.build([](int done, int) { return done < 2; }), Error);
+    EXPECT_FALSE(QFile::exists(book.index()));
+    EXPECT_FALSE(QFile::exists(book.index() + QStringLiteral(".nuevo")));
+    index.build();
+    // "año" and "ano" are two words; the match knows which of the page's "ano"s it is ("mano" first).
+    const QList<BookHit> ano = index.search(QStringLiteral("ano"));
+    ASSERT_EQ(ano.size(), 1);
+    EXPECT_EQ(ano.first().matched, QStringLiteral("ano"));
+    EXPECT_EQ(ano.first().occurrence, 1);
+    EXPECT_EQ(titles(index.search(QStringLiteral(u"año"))), QStringList(QStringLiteral("Plexo braquial")));
+    EXPECT_EQ(titles(index.search(QStringLiteral(u"«otro año»"))), QStringList(QStringLiteral("Plexo braquial")));
 }
 
 TEST(BookIndex, AnIndexThatCannotBeReadSaysSo)

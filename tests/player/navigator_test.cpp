@@ -12,6 +12,7 @@
 #include "player/shell/readingplaces.h"
 #include "player/shell/gallery.h"
 #include "player/shell/slides.h"
+#include "player/viewers/virtuallist.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
 
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -165,11 +167,11 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_EQ(w.pendingCode(), 2);
+    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
     EXPECT_EQ(w.screenTimer->interval(), 10);
     w.screenTimer->stop();
     QTest::mouseClick(skip, Qt::LeftButton);
-    EXPECT_EQ(w.pendingCode(), 2);
+    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
     EXPECT_EQ(w.screenTimer->interval(), 10);
 
     w.MostrarPantalla(6);
@@ -180,7 +182,7 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     EXPECT_EQ(si->geometry(), QRect(325, 288, 53, 44));
     EXPECT_EQ(no->geometry(), QRect(427, 289, 46, 43));
     QTest::mouseClick(no, Qt::LeftButton);
-    EXPECT_EQ(w.pendingCode(), 2);
+    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
     EXPECT_EQ(w.screenTimer->interval(), 1);
     EXPECT_FALSE(shell.terminated);
     // By keyboard: Esc is "No"; Tab reaches "Sí", which Return presses. Screen readers get their names.
@@ -418,7 +420,8 @@ TEST(Navigator, EachPartAndSeriesReopensWhereTheReaderLeftIt)
     {
         const auto kept = TReadingPlaces(book.book.folder(), TReadingPlaces::defaultFile(book.book.folder())).chapterPlace(QStringLiteral("P1"));
         ASSERT_TRUE(kept.has_value());
-        EXPECT_EQ(kept->scroll, 600);
+        EXPECT_GT(kept->scroll, 0.05); // a share of the text, the same at any text size
+        EXPECT_LT(kept->scroll, 0.9);
     }
 
     // Started again: the part at its chapter, sub-part and place in the text; the series at its slide.
@@ -486,7 +489,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     chapters->MarcarLugar();
     const TBookmarks kept(TBookmarks::defaultFile(w.state.contentFolder));
     ASSERT_EQ(kept.items().size(), 1);
-    EXPECT_EQ(kept.items().first().scroll, 500);
+    EXPECT_GT(kept.items().first().scroll, 0.05);
     EXPECT_EQ(kept.items().first().note, QStringLiteral("Repasar para el examen"));
 
     // The list: renamed, exported as text and as a page, then opened from the menu.
@@ -514,15 +517,72 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     }, 10000));
     EXPECT_EQ(TBookmarks(TBookmarks::defaultFile(w.state.contentFolder)).items().first().title, QStringLiteral("Cambiar nombre"));
 
-    // Removed, and gone for good.
+    // A book changed since: the bookmark says it leads nowhere, and nothing else opens.
+    book.book.write(QStringLiteral("DAT/man/CONF.INI"), "[P1]\r\n1=Huesos#P1C1\r\n[P1C1]\r\n1=A#a.htm\r\n");
+    QStringList said;
+    w.avisar = [&](const QString &text) { said << text; };
+    w.elegirMarcador = [](TBookmarks &) { return 0; };
+    w.MostrarPantalla(2);
+    w.MostrarMarcadores();
+    EXPECT_EQ(said, QStringList(QStringLiteral(u"El marcador «Cambiar nombre» ya no lleva a ninguna parte del libro")));
+    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
+
+    // Removed after a yes, and gone for good.
     w.elegirMarcador = [](TBookmarks &marks) {
         TdlgMarcadores dialog(marks, QStringLiteral("Atlas"));
+        QStringList questions;
+        dialog.confirm = [&](const QString &text) { return questions << text, questions.size() > 1; };
+        dialog.btnQuitarClick(); // "No"
+        EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 1);
         dialog.btnQuitarClick();
+        EXPECT_EQ(questions.value(0), QStringLiteral(u"¿Quitar el marcador «Cambiar nombre» y su nota?"));
         EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 0);
         return -1;
     };
     w.MostrarMarcadores();
     EXPECT_TRUE(TBookmarks(TBookmarks::defaultFile(w.state.contentFolder)).items().isEmpty());
+}
+
+TEST(Navigator, TheGalleryReopensAtItsTopicAndPageAndOpensOnAFoundTerm)
+{
+    Book book(false);
+    book.book.write(QStringLiteral("DAT/GAL/TEMAS.NVT"), "Huesos#HUE\r\nVasos#VAS\r\n");
+    QByteArray lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += "VAS\tvas" + QByteArray::number(i) + "\t#Vaso " + QByteArray::number(i) + "@Una arteria#x\r\n";
+    lines += "HUE\thue1\t#Ep\xed" "fisis@Extremo de un hueso largo#x\r\n";
+    book.book.write(QStringLiteral("DAT/GAL/GALERIA.NVT"), lines);
+    {
+        Shell shell;
+        shell.window->MostrarPantalla(5);
+        auto *gallery = qobject_cast<TformGaleria *>(shell.screen());
+        ASSERT_NE(gallery, nullptr);
+        gallery->Temas->setCurrentRow(1);
+        gallery->TemasClick();
+        gallery->btnOpc3Click();
+        gallery->btnOpc3Click(); // the third page of the topic
+    }
+    Shell shell;
+    T_principal &w = *shell.window;
+    w.MostrarPantalla(5);
+    auto *gallery = qobject_cast<TformGaleria *>(shell.screen());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->topic(), QStringLiteral("VAS"));
+    EXPECT_EQ(gallery->Temas->currentRow(), 1);
+    EXPECT_EQ(gallery->barra->value(), 2);
+
+    // A term found by the book's search: the term index open on it, chosen.
+    BookHit hit;
+    hit.place.kind = BookPlace::Kind::Term;
+    hit.place.title = QStringLiteral(u"Epífisis");
+    w.MostrarPantalla(2);
+    w.AbrirLugar(hit);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return qobject_cast<TformGaleria *>(shell.screen()) != nullptr; }, 5000));
+    gallery = qobject_cast<TformGaleria *>(shell.screen());
+    EXPECT_EQ(gallery->edtBuscar->text(), QStringLiteral(u"Epífisis"));
+    EXPECT_TRUE(gallery->pnlIndice->isVisibleTo(gallery));
+    EXPECT_EQ(gallery->lista->ItemIndex(), 0);
+    EXPECT_EQ(gallery->lista->Items(), 1);
 }
 
 TEST(Navigator, TheGalleryOrTheErrorBoxWhenItsListsAreMissing)
