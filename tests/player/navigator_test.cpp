@@ -167,11 +167,11 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
+    EXPECT_EQ(w.pendingCode(), 2);
     EXPECT_EQ(w.screenTimer->interval(), 10);
     w.screenTimer->stop();
     QTest::mouseClick(skip, Qt::LeftButton);
-    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
+    EXPECT_EQ(w.pendingCode(), 2);
     EXPECT_EQ(w.screenTimer->interval(), 10);
 
     w.MostrarPantalla(6);
@@ -182,7 +182,7 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     EXPECT_EQ(si->geometry(), QRect(325, 288, 53, 44));
     EXPECT_EQ(no->geometry(), QRect(427, 289, 46, 43));
     QTest::mouseClick(no, Qt::LeftButton);
-    EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
+    EXPECT_EQ(w.pendingCode(), 2);
     EXPECT_EQ(w.screenTimer->interval(), 1);
     EXPECT_FALSE(shell.terminated);
     // By keyboard: Esc is "No"; Tab reaches "Sí", which Return presses. Screen readers get their names.
