@@ -285,13 +285,13 @@ void TdlgMarcadores::btnAbrirClick()
         accept();
 }
 
-void TdlgMarcadores::btnNombreClick()
+void TdlgMarcadores::editCurrent(const QString &caption)
 {
     const int i = currentIndex();
     if (i < 0)
         return;
     TBookmark mark = m_marks.items().at(i);
-    if (!edit(mark, QStringLiteral("Cambiar nombre")))
+    if (!edit(mark, caption))
         return;
     try {
         m_marks.replace(i, mark);
@@ -301,20 +301,14 @@ void TdlgMarcadores::btnNombreClick()
     fill(i);
 }
 
+void TdlgMarcadores::btnNombreClick()
+{
+    editCurrent(QStringLiteral("Cambiar nombre"));
+}
+
 void TdlgMarcadores::btnNotaClick()
 {
-    const int i = currentIndex();
-    if (i < 0)
-        return;
-    TBookmark mark = m_marks.items().at(i);
-    if (!edit(mark, QStringLiteral("Editar nota")))
-        return;
-    try {
-        m_marks.replace(i, mark);
-    } catch (const Error &e) {
-        message(e.message());
-    }
-    fill(i);
+    editCurrent(QStringLiteral("Editar nota"));
 }
 
 void TdlgMarcadores::btnQuitarClick()

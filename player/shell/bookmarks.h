@@ -86,6 +86,7 @@ public:
 
 private:
     void fill(int current);
+    void editCurrent(const QString &caption);
     int currentIndex() const;
 
     TBookmarks &m_marks;

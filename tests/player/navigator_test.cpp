@@ -82,6 +82,26 @@ struct Shell
     QWidget *screen() const { return window->_contenedor->ActiveForm(); }
 };
 
+// Pages long enough to scroll, at the given places of a book.
+void writeLongPages(TempTree &book, std::initializer_list<const char *> files)
+{
+    QByteArray page;
+    for (int i = 0; i < 200; ++i)
+        page += "<p>L\xednea " + QByteArray::number(i) + "</p>";
+    for (const char *f : files)
+        book.write(QString::fromLatin1(f), page);
+}
+
+// Scrolls the chapter's text as the reader drags its bar, until the page has said where it is.
+bool dragTextTo(TformOpcion2 *chapters, int y)
+{
+    if (!nv::test::waitUntil([&] { return chapters->htmTexto->VScrollBarRange() > 1000; }, 10000))
+        return false;
+    QSignalSpy reports(chapters->htmTexto, &html::THtmlView::scrolled);
+    chapters->scroll->setValue(y);
+    return nv::test::waitUntil([&] { return !reports.isEmpty() && reports.last().value(0).toInt() == y; }, 5000);
+}
+
 } // namespace
 
 TEST(Navigator, ContainerCentredWithHalvesTruncatedTowardZero)
@@ -383,11 +403,7 @@ TEST(Navigator, EachPartAndSeriesReopensWhereTheReaderLeftIt)
     book.book.write(QStringLiteral("DAT/CONF.INI"), "[GENERAL]\r\nTitulo=Libro\r\n[PRESENTACIONES]\r\nCOM=5\r\n");
     book.book.write(QStringLiteral("DAT/man/CONF.INI"),
                     "[P1]\r\n1=Uno#P1C1\r\n2=Dos#P1C2\r\n[P1C1]\r\n1=A#a.htm\r\n[P1C2]\r\n1=B#b.htm\r\n2=C#c.htm\r\n");
-    QByteArray longPage;
-    for (int i = 0; i < 200; ++i)
-        longPage += "<p>L\xednea " + QByteArray::number(i) + "</p>";
-    for (const char *f : {"DAT/man/p1/01/a.htm", "DAT/man/p1/02/b.htm", "DAT/man/p1/02/c.htm"})
-        book.book.write(QString::fromLatin1(f), longPage);
+    writeLongPages(book.book, {"DAT/man/p1/01/a.htm", "DAT/man/p1/02/b.htm", "DAT/man/p1/02/c.htm"});
     QImage slide(40, 30, QImage::Format_RGB32);
     for (int k = 1; k <= 5; ++k) {
         slide.fill(QColor(10 * k, 0, 0));
@@ -404,11 +420,7 @@ TEST(Navigator, EachPartAndSeriesReopensWhereTheReaderLeftIt)
         ASSERT_NE(chapters, nullptr);
         chapters->btnOpc[1]->Click();
         chapters->btnSubOpc[1]->Click();
-        ASSERT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->VScrollBarRange() > 1000; }, 10000));
-        // The reader drags the bar; the page reports where it is.
-        QSignalSpy reports(chapters->htmTexto, &html::THtmlView::scrolled);
-        chapters->scroll->setValue(600);
-        ASSERT_TRUE(nv::test::waitUntil([&] { return !reports.isEmpty() && reports.last().value(0).toInt() == 600; }, 5000));
+        ASSERT_TRUE(dragTextTo(chapters, 600));
         shell.window->state.seriesKey = QStringLiteral("COM");
         shell.window->MostrarPantalla(4);
         auto *slides = qobject_cast<TformPowerPoint *>(shell.screen());
@@ -457,11 +469,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     Book book(false);
     book.book.write(QStringLiteral("DAT/man/CONF.INI"),
                     "[P1]\r\n1=Huesos#P1C1\r\n2=Vasos#P1C2\r\n[P1C1]\r\n1=A#a.htm\r\n[P1C2]\r\n1=B#b.htm\r\n2=Aorta#c.htm\r\n");
-    QByteArray longPage;
-    for (int i = 0; i < 200; ++i)
-        longPage += "<p>L\xednea " + QByteArray::number(i) + "</p>";
-    for (const char *f : {"DAT/man/p1/01/a.htm", "DAT/man/p1/02/b.htm", "DAT/man/p1/02/c.htm"})
-        book.book.write(QString::fromLatin1(f), longPage);
+    writeLongPages(book.book, {"DAT/man/p1/01/a.htm", "DAT/man/p1/02/b.htm", "DAT/man/p1/02/c.htm"});
     Shell shell;
     T_principal &w = *shell.window;
     w.MostrarPantalla(3);
@@ -469,10 +477,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     ASSERT_NE(chapters, nullptr);
     chapters->btnOpc[1]->Click();
     chapters->btnSubOpc[1]->Click();
-    ASSERT_TRUE(nv::test::waitUntil([&] { return chapters->htmTexto->VScrollBarRange() > 1000; }, 10000));
-    QSignalSpy reports(chapters->htmTexto, &html::THtmlView::scrolled);
-    chapters->scroll->setValue(500);
-    ASSERT_TRUE(nv::test::waitUntil([&] { return !reports.isEmpty() && reports.last().value(0).toInt() == 500; }, 5000));
+    ASSERT_TRUE(dragTextTo(chapters, 500));
 
     // Ctrl+D asks for its name and note.
     QStringList asked;
