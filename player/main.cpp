@@ -20,6 +20,8 @@ int main(int argc, char *argv[])
     nv::html::prepareLightWebEngine();
     nv::html::setReleaseFreedMemory(true);
     nv::Application app(argc, argv);
+    // A blind reader's screen reader hears the pages too.
+    nv::html::enableWebAccessibilityForScreenReader();
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.NveBook"));
     nv::Application::setTitle(QStringLiteral("NveBook")); // the build's own title

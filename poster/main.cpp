@@ -97,6 +97,8 @@ int main(int argc, char *argv[])
     // As the player does: what the editor and its engine free goes back to the system.
     nv::html::setReleaseFreedMemory(true);
     nv::Application app(argc, argv);
+    // A blind reader's screen reader hears the pages too.
+    nv::html::enableWebAccessibilityForScreenReader();
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.Muralis"));
     nv::Application::setTitle(QStringLiteral("Muralis 1.0"));

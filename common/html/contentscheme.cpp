@@ -7,6 +7,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
@@ -209,6 +212,25 @@ void ContentSchemeHandler::removeMemoryFile(const QString &name, const QString &
 {
     QMutexLocker lock(&m_lock);
     m_memory.remove(name.toLower() + u'/' + path.toLower());
+}
+
+void enableWebAccessibilityForScreenReader()
+{
+    constexpr char kSwitch[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+    if (qEnvironmentVariableIsSet(kSwitch))
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
+    // Asked only of a bus already running: a desktop without a screen reader starts nothing for it.
+    get.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().first().value<QDBusVariant>().variant().toBool())
+        qputenv(kSwitch, "1");
 }
 
 QString ContentSchemeHandler::fileFor(const QUrl &url) const

@@ -22,6 +22,11 @@ void prepareWebEngine();
 // and freed memory given back to the system. Settings already in the environment win.
 void prepareLightWebEngine();
 
+// After the application exists and before the first page: when a screen reader runs (the
+// accessibility bus says so, as Orca tells it), the engine builds the pages' accessibility tree
+// for it; otherwise the engine is spared that cost. The environment's own setting wins.
+void enableWebAccessibilityForScreenReader();
+
 // Serves files below named roots. Names match through the path resolver (any letter case, "\"
 // or "/"); anything that would leave a root ("..", an encoded "..", a link pointing outside)
 // is refused. Pages made in memory are served from the same roots.

@@ -4,7 +4,8 @@
 Usage: editor_atspi.py MURALIS POSTER
 Run on a private session bus (the accessibility bus is started by it on demand) with a display.
 Checks that the tool buttons are push buttons named by what they do, that none is left unnamed,
-and that the "press" action works (the about box opens as a dialog). Exits 0 when all holds.
+that the "press" action works (the about box opens as a dialog), and that once a screen reader
+says it runs, the poster's own headings reach the bus from the editing area. Exits 0 when all holds.
 """
 import os
 import shutil
@@ -26,6 +27,10 @@ def main():
     # A copy: the editor may write to the poster it opens.
     copy = os.path.join(home, os.path.basename(poster))
     shutil.copyfile(poster, copy)
+    # As Orca says it runs: the editor then gives the web engine's pages to the screen reader too.
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                    "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
     program = subprocess.Popen([muralis, copy], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     failures = []
     try:
@@ -40,6 +45,13 @@ def main():
             names = [b.name for b in found]
             return found if "Guardar el póster" in names and "Lista numerada" in names else None
 
+        # The poster's own headings reach the screen reader from the editing area.
+        def headings():
+            names = [h.name for h in pyatspi.findAllDescendants(app, lambda n: n.getRole() == pyatspi.ROLE_HEADING)]
+            return names if "Conclusiones" in names else None
+
+        if not wait_for(headings):
+            failures.append("the poster's headings never reached the accessibility bus")
         found = wait_for(buttons)
         if not found:
             print("the tool buttons never showed")
