@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextDocumentFragment>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QShortcut>
@@ -313,6 +314,8 @@ void TformGaleria::FormCreate()
         for (int i = 0; i < m_topics.size(); ++i) {
             auto *item = new QListWidgetItem(topicTitle(m_topics.at(i)));
             item->setData(Qt::UserRole, i);
+            // A title with markup ("<b>Huesos</b>") is heard as its words.
+            item->setData(Qt::AccessibleTextRole, QTextDocumentFragment::fromHtml(topicTitle(m_topics.at(i))).toPlainText());
             Temas->addItem(item);
         }
     }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -117,6 +118,7 @@ public:
     explicit Busy(TdlgEnvioPoster &dialog) : m_dialog(dialog)
     {
         m_dialog.m_busy = true;
+        m_focus = QApplication::focusWidget();
         for (QWidget *w : std::initializer_list<QWidget *>{dialog.btnCompilar, dialog.btnEnviar, dialog.btnGuardar,
                                                            dialog.edtHost, dialog.btnServidor, dialog.btnAnterior, dialog.btnSiguiente,
                                                            dialog.btnFinalizar}) {
@@ -128,6 +130,9 @@ public:
     {
         for (const auto &[w, enabled] : m_states)
             w->setEnabled(enabled);
+        // The button pressed keeps the keyboard: disabled meanwhile, it had lost it to the next one.
+        if (m_focus && m_focus->isEnabled() && m_focus->window() == &m_dialog)
+            m_focus->setFocus();
         m_dialog.m_busy = false;
     }
     Q_DISABLE_COPY_MOVE(Busy)
@@ -135,6 +140,7 @@ public:
 private:
     TdlgEnvioPoster &m_dialog;
     QList<std::pair<QWidget *, bool>> m_states;
+    QPointer<QWidget> m_focus;
 };
 
 TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
@@ -280,8 +286,6 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     btnEnviar->setEnabled(false);
     btnGuardar->setEnabled(false);
 
-    for (QPushButton *b : {btnCompilar, btnEnviar, btnServidor, btnGuardar, btnCancelar, btnAnterior})
-        b->setAutoDefault(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(paginas, 1);
     layout->addLayout(assistantButtons(btnCancelar, btnAnterior, btnSiguiente, btnFinalizar));
@@ -392,6 +396,7 @@ void TdlgEnvioPoster::paginasPageChanged()
     btnAnterior->setEnabled(page > 0);
     btnSiguiente->setEnabled(page < last);
     btnFinalizar->setEnabled(page == last);
+    setDefaultStep(btnSiguiente, btnFinalizar, page == last);
     applyNextRule();
 }
 

@@ -85,6 +85,7 @@ TEST(Gallery, OpensOnTheFirstTopic)
     EXPECT_EQ(g.size(), QSize(800, 600));
     ASSERT_EQ(g.Temas->count(), 3);
     EXPECT_EQ(g.Temas->item(0)->text(), QStringLiteral("<b>Huesos</b> del cuerpo"));
+    EXPECT_EQ(g.Temas->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Huesos del cuerpo")); // as heard
     EXPECT_EQ(g.Temas->currentRow(), 0);
     EXPECT_EQ(g.topic(), QStringLiteral("HUE")); // its lines say "hue"
     EXPECT_EQ(tags(g), range(0, 12));

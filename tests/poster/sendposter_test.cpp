@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -438,6 +439,23 @@ TEST(SendDialog, APictureWhoseFileIsGoneIsPackedFromThePostersCopy)
     EXPECT_TRUE(QString::fromLatin1(zip.read(QStringLiteral("poster.htm"))).contains(QStringLiteral("src=\"rayos.jpg\"")));
     for (const QString &name : zip.names())
         EXPECT_FALSE(name.startsWith(QStringLiteral("mufImagen"))) << qPrintable(name);
+}
+
+TEST(SendDialog, ReturnPressesTheFocusedButtonWhichKeepsTheKeyboard)
+{
+    Shop shop;
+    shop.makeSimplePackage();
+    Dialog d;
+    d.dlg.show();
+    QApplication::setActiveWindow(&d.dlg);
+    d.dlg.setPage(d.dlg.paginas->count() - 1);
+    EXPECT_TRUE(d.dlg.btnFinalizar->isDefault());
+    d.dlg.btnCompilar->setFocus();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return d.dlg.btnCompilar->hasFocus(); }));
+    QTest::keyClick(d.dlg.btnCompilar, Qt::Key_Return);
+    EXPECT_TRUE(ZipArchive(shop.package(), ZipArchive::Mode::Read).contains(QStringLiteral("poster.htm")));
+    // Disabled while it worked, it has the keyboard back, not "Cancelar".
+    EXPECT_TRUE(d.dlg.btnCompilar->hasFocus()) << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
 }
 
 TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)

@@ -136,6 +136,31 @@ TEST(Wizard, AMissingPreviewStopsTheFilling)
     EXPECT_EQ(shownThemes(w), QStringList(QStringLiteral("Alfa")));
 }
 
+TEST(Wizard, TheKeyboardGoesFromFieldToFieldAndReturnFinishes)
+{
+    Installation inst({QStringLiteral("Alfa")});
+    TdlgWizard w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.setPage(1);
+    w.setPage(2);
+    // Each box is named by its label; Tab leaves the title for the authors, typing no tab.
+    EXPECT_EQ(w.memoTitulo->accessibleName(), QStringLiteral(u"Título del póster"));
+    EXPECT_EQ(w.memoAutores->accessibleName(), QStringLiteral("Autor o autores"));
+    w.memoTitulo->setFocus();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return w.memoTitulo->hasFocus(); }));
+    const QString before = w.memoTitulo->toPlainText();
+    QTest::keyClick(w.memoTitulo, Qt::Key_Tab);
+    EXPECT_TRUE(w.memoAutores->hasFocus());
+    EXPECT_EQ(w.memoTitulo->toPlainText(), before);
+    // Return on "Finalizar" finishes, as Space does.
+    EXPECT_TRUE(w.btnFinalizar->isDefault());
+    w.btnFinalizar->setFocus();
+    QTest::keyClick(w.btnFinalizar, Qt::Key_Return);
+    EXPECT_NE(w.NewPoster, nullptr);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
 TEST(Wizard, FinishMakesTheUnnamedPosterOnceAndCancelLeavesNothing)
 {
     Installation inst({QStringLiteral("Alfa"), QStringLiteral("Beta")});

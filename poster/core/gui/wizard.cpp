@@ -37,6 +37,8 @@ QPlainTextEdit *memo(QWidget *parent, const QString &objectName, const QString &
     f.setPixelSize(19);
     m->setFont(f);
     m->setPlainText(text);
+    // Tab goes on to the next field, as in any form; Return still breaks the line.
+    m->setTabChangesFocus(true);
     return m;
 }
 
@@ -55,6 +57,12 @@ QString WizardHtml(const QString &memoText)
     return text;
 }
 
+void setDefaultStep(QPushButton *next, QPushButton *finish, bool last)
+{
+    next->setDefault(!last);
+    finish->setDefault(last);
+}
+
 QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushButton *next, QPushButton *finish)
 {
     for (QPushButton *b : {cancel, previous, next, finish})
@@ -63,7 +71,7 @@ QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushB
     previous->setObjectName(QStringLiteral("btnAnterior"));
     next->setObjectName(QStringLiteral("btnSiguiente"));
     finish->setObjectName(QStringLiteral("btnFinalizar"));
-    finish->setAutoDefault(false);
+    // Return presses whichever of them has the focus; elsewhere "Siguiente" (see setDefaultStep).
     next->setDefault(true);
     auto *row = new QHBoxLayout;
     row->addWidget(cancel);
@@ -163,9 +171,16 @@ TdlgWizard::TdlgWizard(QWidget *parent)
     // Page 2: title and authors.
     auto *texts = new QWidget;
     auto *textLayout = new QVBoxLayout(texts);
-    textLayout->addWidget(new QLabel(QStringLiteral(u"Título del póster:")));
+    // Each box is named by its label, for a screen reader and for Alt and its letter.
+    auto *lblTitulo = new QLabel(QStringLiteral(u"&Título del póster:"));
+    lblTitulo->setBuddy(memoTitulo);
+    memoTitulo->setAccessibleName(QStringLiteral(u"Título del póster"));
+    auto *lblAutores = new QLabel(QStringLiteral("&Autor o autores:"));
+    lblAutores->setBuddy(memoAutores);
+    memoAutores->setAccessibleName(QStringLiteral("Autor o autores"));
+    textLayout->addWidget(lblTitulo);
     textLayout->addWidget(memoTitulo);
-    textLayout->addWidget(new QLabel(QStringLiteral("Autor o autores:")));
+    textLayout->addWidget(lblAutores);
     textLayout->addWidget(memoAutores);
     paginas->addWidget(texts);
 
@@ -203,6 +218,7 @@ void TdlgWizard::paginasPageChanged()
     btnAnterior->setEnabled(page > 0);
     btnSiguiente->setEnabled(page < last);
     btnFinalizar->setEnabled(page == last);
+    setDefaultStep(btnSiguiente, btnFinalizar, page == last);
     if (page == 1)
         fillThemes();
 }

@@ -72,6 +72,8 @@ QPixmap formatsPicture();
 // The row of an assistant's buttons: "Cancelar" on the left, "Anterior", "Siguiente" and
 // "Finalizar" on the right, with their designed names and sizes; "Siguiente" is the default.
 QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushButton *next, QPushButton *finish);
+// Return outside the buttons: "Siguiente", and "Finalizar" on the last page.
+void setDefaultStep(QPushButton *next, QPushButton *finish, bool last);
 
 // A poster sheet as the editor's pictures draw it: header bar and lines of text.
 void drawPosterSheet(QPainter &painter, const QRect &rect);
