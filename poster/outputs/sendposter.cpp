@@ -398,6 +398,8 @@ void TdlgEnvioPoster::paginasPageChanged()
     btnFinalizar->setEnabled(page == last);
     setDefaultStep(btnSiguiente, btnFinalizar, page == last);
     applyNextRule();
+    enterPage(paginas->currentWidget(), QStringLiteral("Paso %1 de %2").arg(page + 1).arg(last + 1),
+              {btnSiguiente, btnAnterior});
 }
 
 void TdlgEnvioPoster::checkForPaper()

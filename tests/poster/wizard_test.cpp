@@ -143,7 +143,13 @@ TEST(Wizard, TheKeyboardGoesFromFieldToFieldAndReturnFinishes)
     w.show();
     QApplication::setActiveWindow(&w);
     w.setPage(1);
-    w.setPage(2);
+    // "Siguiente" by Return: the next page is named by its caption and has the keyboard.
+    w.btnSiguiente->setFocus();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return w.btnSiguiente->hasFocus(); }));
+    QTest::keyClick(w.btnSiguiente, Qt::Key_Return);
+    ASSERT_EQ(w.paginas->currentIndex(), 2);
+    EXPECT_EQ(w.paginas->currentWidget()->accessibleName(), QStringLiteral(u"Introduzca el título del póster y autor o autores"));
+    EXPECT_TRUE(w.memoTitulo->hasFocus());
     // Each box is named by its label; Tab leaves the title for the authors, typing no tab.
     EXPECT_EQ(w.memoTitulo->accessibleName(), QStringLiteral(u"Título del póster"));
     EXPECT_EQ(w.memoAutores->accessibleName(), QStringLiteral("Autor o autores"));

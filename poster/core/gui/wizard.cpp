@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,24 @@ QString WizardHtml(const QString &memoText)
     if (br >= 0)
         text.replace(br, 2, QStringLiteral("<br>"));
     return text;
+}
+
+void enterPage(QWidget *page, const QString &caption, const QList<QPushButton *> &steps)
+{
+    if (!page)
+        return;
+    page->setAccessibleName(caption);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !steps.contains(qobject_cast<QPushButton *>(focus)))
+        return;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if (w->isEnabled() && w->isVisibleTo(page) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void setDefaultStep(QPushButton *next, QPushButton *finish, bool last)
@@ -221,6 +240,7 @@ void TdlgWizard::paginasPageChanged()
     setDefaultStep(btnSiguiente, btnFinalizar, page == last);
     if (page == 1)
         fillThemes();
+    enterPage(paginas->currentWidget(), lblPagina->text(), {btnSiguiente, btnAnterior});
 }
 
 void TdlgWizard::fillThemes()

@@ -74,6 +74,10 @@ QPixmap formatsPicture();
 QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushButton *next, QPushButton *finish);
 // Return outside the buttons: "Siguiente", and "Finalizar" on the last page.
 void setDefaultStep(QPushButton *next, QPushButton *finish, bool last);
+// A page shown by "Siguiente" or "Anterior": named by its caption, and the keyboard in its first
+// field, so that a screen reader says where the assistant went (only while the keyboard was on the
+// assistant's own buttons).
+void enterPage(QWidget *page, const QString &caption, const QList<QPushButton *> &steps);
 
 // A poster sheet as the editor's pictures draw it: header bar and lines of text.
 void drawPosterSheet(QPainter &painter, const QRect &rect);
