@@ -604,6 +604,29 @@ TEST(EditorWindow, AccordionGivesTheOpenPanelTheRest)
     EXPECT_EQ(w.pnlEstilos->height(), h);
 }
 
+TEST(EditorWindow, TheDesignPanelsOpenByReturnAndSayWhetherTheyAreOpen)
+{
+    Installation inst;
+    Editor ed(inst);
+    TfrmMain &w = *ed.window;
+    QApplication::setActiveWindow(&w);
+    auto *bar = w.pnlDerecho->findChild<QPushButton *>(QStringLiteral("barraLateral"));
+    ASSERT_NE(bar, nullptr);
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_TRUE(w.pnlDerecho->isOpen());
+    // Each panel's bar is a toggle a screen reader hears as pressed or not: open or closed.
+    auto *fondos = w.pnlFondos->findChild<QPushButton *>();
+    ASSERT_NE(fondos, nullptr);
+    EXPECT_TRUE(fondos->isCheckable());
+    EXPECT_FALSE(fondos->isChecked());
+    fondos->setFocus();
+    QTest::keyClick(fondos, Qt::Key_Return);
+    EXPECT_TRUE(w.pnlFondos->isOpen());
+    EXPECT_TRUE(fondos->isChecked());
+    EXPECT_FALSE(w.pnlEstilos->findChild<QPushButton *>()->isChecked());
+}
+
 TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
 {
     Installation inst;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QImageReader>
@@ -210,13 +211,47 @@ int defaultMensaje(QWidget *parent, const QString &text, bool withCancel)
 
 // --- side channel --------------------------------------------------------------------------
 
+namespace {
+
+// Return and Enter press a button outside a dialog too, as Space does.
+class ReturnPresses final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto *b = qobject_cast<QPushButton *>(watched)) {
+                    b->click();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void pressedByReturn(QPushButton *button)
+{
+    button->installEventFilter(new ReturnPresses(button));
+}
+
+} // namespace
+
 TCollapsiblePanel::TCollapsiblePanel(const QString &caption, QWidget *content, QWidget *parent)
     : QWidget(parent), m_bar(new QPushButton(caption, this)), m_content(content)
 {
     m_bar->setFixedHeight(closedHeight());
+    // The focus shows clearly on the dark bar; open or closed is the button's checked state, which a
+    // screen reader says.
     m_bar->setStyleSheet(QStringLiteral(
         "QPushButton { background: rgb(20,40,90); color: white; border: 0; text-align: left;"
-        " padding-left: 6px; font: bold 11px Tahoma; }"));
+        " padding-left: 6px; font: bold 11px Tahoma; }"
+        "QPushButton:focus { background: rgb(255,204,0); color: rgb(20,40,90); }"));
+    m_bar->setCheckable(true);
+    pressedByReturn(m_bar);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -240,6 +275,7 @@ int TCollapsiblePanel::closedHeight()
 void TCollapsiblePanel::popOpen()
 {
     m_open = true;
+    m_bar->setChecked(true);
     m_content->show();
     Q_EMIT popped(this);
 }
@@ -247,6 +283,7 @@ void TCollapsiblePanel::popOpen()
 void TCollapsiblePanel::pushClosed()
 {
     m_open = false;
+    m_bar->setChecked(false);
     m_content->hide();
     setFixedHeight(closedHeight());
 }
@@ -259,7 +296,9 @@ TSideChannel::TSideChannel(QWidget *parent)
     m_sideBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // the whole height
     m_sideBar->setToolTip(QStringLiteral(u"Paneles de diseño"));
     m_sideBar->setAccessibleName(QStringLiteral(u"Paneles de diseño"));
-    m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: rgb(20,40,90); border: 0; }"));
+    m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: rgb(20,40,90); border: 0; }"
+                                            "QPushButton:focus { background: rgb(255,204,0); }"));
+    pressedByReturn(m_sideBar);
     auto *stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
