@@ -129,6 +129,11 @@ TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m
     fondo = screenPanel(this, QColor(255, 107, 0));
     btnSi = iconButton(fondo, "btnSi", QRect(325, 288, 53, 44), QStringLiteral(u"Sí"), QColor(0, 110, 60));
     btnNo = iconButton(fondo, "btnNo", QRect(427, 289, 46, 43), QStringLiteral("No"), QColor(150, 30, 20));
+    // The question itself is the book's picture: said in words to whoever cannot see it.
+    const QString question = QStringLiteral(u"¿Desea salir del libro?");
+    setAccessibleDescription(question);
+    btnSi->setAccessibleDescription(question);
+    btnNo->setAccessibleDescription(question);
     connect(btnSi, &TNVButton::clicked, this, &TformSalir::btnSiClick);
     connect(btnNo, &TNVButton::clicked, this, &TformSalir::btnNoClick);
     // By keyboard: Esc answers "No", as the screen's way back; Tab starts on "No", the safe answer.

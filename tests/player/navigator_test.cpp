@@ -200,6 +200,7 @@ TEST(Navigator, IntroSkipExitYesAndNo)
     auto *si = shell.screen()->findChild<TNVButton *>(QStringLiteral("btnSi"));
     ASSERT_TRUE(no && si);
     EXPECT_EQ(si->geometry(), QRect(325, 288, 53, 44));
+    EXPECT_EQ(si->accessibleDescription(), QStringLiteral(u"¿Desea salir del libro?")); // the picture's question, in words
     EXPECT_EQ(no->geometry(), QRect(427, 289, 46, 43));
     QTest::mouseClick(no, Qt::LeftButton);
     EXPECT_EQ(w.pendingCode(), 2);
