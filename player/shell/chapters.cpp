@@ -517,6 +517,11 @@ void TformOpcion2::BuscarTexto(const QString &texto, bool mayusculas)
             self->htmTexto->ResetCaret();
             if (self->mostrarMensaje)
                 self->mostrarMensaje(QStringLiteral(u"No existen más \"") + texto + u'"');
+            // Back in the search box, where the reader was: not in the strip, where Esc leaves.
+            if (TdlgBuscardentro *dialog = self->searchDialog(); dialog && dialog->isVisible()) {
+                dialog->activateWindow();
+                dialog->edtTitulo->setFocus();
+            }
         }
         if (self->onSearched)
             self->onSearched(found);

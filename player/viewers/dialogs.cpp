@@ -90,6 +90,8 @@ TdlgBuscardentro::TdlgBuscardentro(QWidget *parent)
 
     edtTitulo = new QLineEdit(this);
     edtTitulo->setObjectName(QStringLiteral("edtTitulo"));
+    // Its heading is the picture's: the box says what it is for itself.
+    edtTitulo->setAccessibleName(QStringLiteral("Buscar en el texto"));
     edtTitulo->setGeometry(65, 59, 252, 22);
     edtTitulo->setFrame(false);
     edtTitulo->setFont(pixelFont("Verdana", 16, false));

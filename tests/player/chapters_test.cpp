@@ -310,6 +310,9 @@ TEST(Chapters, SearchFindsEachOccurrenceThenStartsAgain)
     EXPECT_TRUE(nv::test::waitUntil([&] { return w->scroll->value() > 0; })); // brought into view
     EXPECT_FALSE(press(QStringLiteral("hueso")));
     EXPECT_EQ(messages, QStringList{QStringLiteral(u"No existen más \"hueso\"")});
+    // Told, the keyboard is back in the search box (named for a screen reader), not in the strip.
+    EXPECT_TRUE(nv::test::waitUntil([&] { return book.search.edtTitulo->hasFocus(); }));
+    EXPECT_EQ(book.search.edtTitulo->accessibleName(), QStringLiteral("Buscar en el texto"));
     EXPECT_EQ(w->htmTexto->CaretPos(), 0);
     EXPECT_TRUE(press(QStringLiteral("hueso")));
     EXPECT_EQ(w->htmTexto->CaretPos(), first);
