@@ -42,7 +42,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.focusable = button()->focusPolicy() != Qt::NoFocus && button()->isEnabled();
+        // A button not shown (a panel's unused rows) is no place for the keyboard.
+        s.focusable = button()->focusPolicy() != Qt::NoFocus && button()->isEnabled() && button()->isVisible();
         s.pressed = button()->isPressed() || button()->Down();
         if (toggles(button())) {
             s.checkable = true;

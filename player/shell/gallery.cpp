@@ -400,7 +400,9 @@ void TformGaleria::MostrarPagina()
         thumb->setPixmap(QPixmap::fromImage(QImageReader(paths::resolve(file)).read()));
         thumb->setProperty(kHint, name);
         thumb->setProperty(kTag, a);
-        thumb->setAccessibleName(name);
+        // Heard by the term it shows ("Epífisis"), not its file ("hue01").
+        const QString term = trimBlanks(termOf(m_pictures.at(lines.at(a))));
+        thumb->setAccessibleName(term.isEmpty() ? name : term);
         thumb->setFocusPolicy(Qt::TabFocus);
     }
     // A thumbnail that had the keyboard and now shows nothing hands it to the page's first picture.

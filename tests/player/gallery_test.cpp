@@ -170,7 +170,8 @@ TEST(Gallery, ThumbnailsByKeyboardAndScreenReader)
     g.show();
     QApplication::setActiveWindow(&g);
     // Named by the picture; reached by Tab; Return opens it; the page keys turn the page.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(g.imgGenPer[0])->text(QAccessible::Name), QStringLiteral("hue01"));
+    // Heard by its term, not its file name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(g.imgGenPer[0])->text(QAccessible::Name), QStringLiteral(u"Término hue01"));
     g.imgGenPer[0]->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(g.imgGenPer[0]->hasFocus());
     QTest::keyClick(g.imgGenPer[0], Qt::Key_Tab);

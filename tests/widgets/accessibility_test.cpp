@@ -70,6 +70,10 @@ TEST(WidgetAccessibility, NamesRolesStatesAndThePressAction)
     yes->setEnabled(false);
     EXPECT_TRUE(accessible(yes)->state().disabled);
     EXPECT_TRUE(accessible(yes)->actionInterface()->actionNames().isEmpty());
+    // One not shown (a panel's unused row) is no place for the keyboard.
+    EXPECT_TRUE(accessible(back)->state().focusable || back->focusPolicy() == Qt::NoFocus);
+    back->hide();
+    EXPECT_FALSE(accessible(back)->state().focusable);
 }
 
 TEST(WidgetAccessibility, TabReachesTheButtonsAndReturnOrSpacePressesThem)
