@@ -467,11 +467,16 @@ void TformOpcion2::togglePanel(TNVPanel *panel)
 void TformOpcion2::btnCapitulosClick()
 {
     togglePanel(pnlOpciones);
+    // Opened, the list has the keyboard, at the chapter being read.
+    if (pnlOpciones->isVisible() && m_chapterCount > 0)
+        chapterButton(std::clamp(m_ctx.state.chapter, 1, m_chapterCount))->setFocus(Qt::OtherFocusReason);
 }
 
 void TformOpcion2::btnVerSubPartesClick()
 {
     togglePanel(pnlSubOpciones);
+    if (pnlSubOpciones->isVisible() && m_subPart > 0 && m_subPart <= btnSubOpc.size())
+        btnSubOpc[m_subPart - 1]->setFocus(Qt::OtherFocusReason);
 }
 
 void TformOpcion2::btnImprimirClick()

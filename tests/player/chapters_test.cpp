@@ -6,6 +6,7 @@
 #include "player/viewers/dialogs.h"
 #include "tests/support/fixtures.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -178,6 +179,8 @@ TEST(Chapters, ChaptersAndSubParts)
     EXPECT_EQ(TformOpcion2::tag(w->btnOpc[10]), 11);
     EXPECT_TRUE(shownText(*w).startsWith(QStringLiteral("Esqueleto")));
 
+    w->show();
+    QApplication::setActiveWindow(w->window());
     // Five sub-parts, then three: the panel shrinks to 3 rows and shows the new titles.
     const struct
     {
@@ -193,6 +196,8 @@ TEST(Chapters, ChaptersAndSubParts)
     for (const auto &c : cases) {
         w->btnCapitulosClick();
         ASSERT_TRUE(w->pnlOpciones->isVisible());
+        // Opened, the list has the keyboard at the chapter being read.
+        EXPECT_TRUE(w->btnOpc[book.state.chapter - 1]->hasFocus()) << book.state.chapter;
         w->btnOpc[c.chapter - 1]->Click();
         EXPECT_FALSE(w->pnlOpciones->isVisible());
         EXPECT_EQ(book.state.chapter, c.chapter);
