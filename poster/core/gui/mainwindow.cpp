@@ -10,7 +10,9 @@
 #include "common/widgets/nvbutton.h"
 #include "poster/core/globals.h"
 #include "poster/core/keptpictures.h"
+#include "common/widgets/returnpresses.h"
 #include "poster/core/gui/htmleditor.h"
+#include "poster/core/gui/picturemarkup.h"
 #include "poster/core/gui/recoverysession.h"
 #include "poster/core/gui/startup.h"
 #include "poster/core/gui/thumblist.h"
@@ -22,10 +24,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QImageReader>
 #include <QMenu>
 #include <QShortcut>
 #include <QMessageBox>
@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -211,34 +210,7 @@ int defaultMensaje(QWidget *parent, const QString &text, bool withCancel)
 
 // --- side channel --------------------------------------------------------------------------
 
-namespace {
 
-// Return and Enter press a button outside a dialog too, as Space does.
-class ReturnPresses final : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (auto *b = qobject_cast<QPushButton *>(watched)) {
-                    b->click();
-                    return true;
-                }
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void pressedByReturn(QPushButton *button)
-{
-    button->installEventFilter(new ReturnPresses(button));
-}
-
-} // namespace
 
 TCollapsiblePanel::TCollapsiblePanel(const QString &caption, QWidget *content, QWidget *parent)
     : QWidget(parent), m_bar(new QPushButton(caption, this)), m_content(content)
@@ -1108,47 +1080,7 @@ void TfrmMain::thbListFondosDblClick(const QString &file)
 
 namespace {
 
-// An inserted picture is 200 wide and as high as its own proportions make it (200 when its size
-// cannot be read): squashed into a square, a photograph's people change shape.
-int insertedHeight(const QString &path)
-{
-    const QSize size = QImageReader(paths::resolve(path)).size();
-    return size.width() > 0 && size.height() > 0 ? std::max(1, qRound(200.0 * size.height() / size.width())) : 200;
-}
-
-QString pictureMarkup(const QString &path)
-{
-    return QStringLiteral("<IMG class=imagen_tabla width=200 height=%2 src=\"%1\">").arg(path).arg(insertedHeight(path));
-}
-
-QString chartMarkup(const QString &png)
-{
-    return QStringLiteral("<IMG class=imagen_tabla width=200 height=%3 src=\"%1\" id=MUCHART name=%2>")
-        .arg(png, paths::extractFileName(png))
-        .arg(insertedHeight(png));
-}
-
 const QString kChartId = QStringLiteral("MUCHART");
-
-// A picture put in place of another keeps its width and takes its height from its own
-// proportions: the old picture's height would squash the new one.
-QString withProportionalHeight(const QString &tag, const QString &picture)
-{
-    const QSize size = QImageReader(paths::resolve(picture)).size();
-    static const QRegularExpression width(QStringLiteral(R"(\bwidth\s*=\s*["']?(\d+))"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression height(QStringLiteral(R"(\bheight\s*=\s*(["']?)\d+\1)"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch w = width.match(tag);
-    if (!w.hasMatch() || size.width() <= 0 || size.height() <= 0)
-        return tag;
-    const int h = std::max(1, qRound(w.captured(1).toDouble() * size.height() / size.width()));
-    QString out = tag;
-    const QRegularExpressionMatch old = height.match(out);
-    if (old.hasMatch())
-        out.replace(old.capturedStart(), old.capturedLength(), QStringLiteral("height=%1").arg(h));
-    else
-        out.insert(out.size() - 1, QStringLiteral(" height=%1").arg(h));
-    return out;
-}
 
 } // namespace
 
