@@ -8,6 +8,7 @@
 #include "common/platform/workbook.h"
 #include "player/shell/bookscale.h"
 #include "player/shell/principal.h"
+#include "player/shell/studytools.h"
 #include "common/platform/gui/requirements.h"
 #include "player/viewers/dialogs.h"
 #include "player/viewers/textohtml.h"
@@ -67,7 +68,7 @@ int main(int argc, char *argv[])
     QObject::connect(&search, &nv::player::TdlgBuscardentro::todoElLibro, &window,
                      [&window, &search](const QString &text) {
                          search.hide(); // one search window at a time
-                         window.BuscarEnLibro(text);
+                         window.study->BuscarEnLibro(text);
                      });
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player

@@ -6,8 +6,6 @@
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/transitions.h"
-#include "player/shell/bookmarks.h"
-#include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
 #include "player/shell/content.h"
 #include "player/shell/flashmovie.h"
@@ -15,12 +13,9 @@
 #include "player/shell/jukebox.h"
 #include "player/shell/readingplaces.h"
 #include "player/shell/slides.h"
+#include "player/shell/studytools.h"
 #include "player/viewers/dialogs.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QPainter>
 
 #include <cmath>
@@ -72,7 +67,6 @@ T_principal::T_principal(Services services, QWidget *parent)
     connect(m_transInicio.get(), &Transition::AfterTransition, this, &T_principal::TransInicioAfterTransition);
     screenTimer->setSingleShot(false);
     connect(screenTimer, &QTimer::timeout, this, [this] { MostrarPantalla(m_code); });
-    m_screens.openBookSearch = [this](const QString &text) { BuscarEnLibro(text); };
     FormCreate();
 }
 
@@ -106,15 +100,17 @@ void T_principal::FormCreate()
     // Each part opens where the reader left it.
     m_places = new TReadingPlaces(state.contentFolder, TReadingPlaces::defaultFile(state.contentFolder), this);
     m_screens.places = m_places;
-    m_bookmarks = std::make_unique<TBookmarks>(TBookmarks::defaultFile(state.contentFolder));
-    m_screens.addBookmark = [this](const TBookmark &mark) { AnadirMarcador(mark); };
-    m_screens.showBookmarks = [this] { MostrarMarcadores(); };
-    editarMarcador = [this](TBookmark &mark) { return EditBookmark(this, mark, QStringLiteral(u"Añadir marcador")); };
-    avisar = [](const QString &text) { MostrarMensaje(text); };
-    elegirMarcador = [this](TBookmarks &marks) {
-        TdlgMarcadores dialog(marks, Application::title(), this);
-        return dialog.exec() == QDialog::Accepted ? dialog.chosen() : -1;
-    };
+    // The search and the bookmarks, and the places they lead to.
+    study = new TStudyTools(state, this,
+                            {[this] { return _contenedor->ActiveForm(); }, [this](int code) { ProgramarPantalla(true, 1, code); },
+                             [this](const QString &t, const QString &f) {
+                                 if (m_services.MostrarTextoHtml)
+                                     m_services.MostrarTextoHtml(t, f);
+                             },
+                             [this] { return mapToGlobal(_contenedor->geometry().topLeft()); }});
+    m_screens.openBookSearch = [this](const QString &text) { study->BuscarEnLibro(text); };
+    m_screens.addBookmark = [this](const TBookmark &mark) { study->AnadirMarcador(mark); };
+    m_screens.showBookmarks = [this] { study->MostrarMarcadores(); };
     Application::setTitle(readBookTitle(state.contentFolder));
     setWindowTitle(Application::title());
     jukebox = new TJukeBox(this);
@@ -190,10 +186,10 @@ void T_principal::MostrarPantalla(int code)
         // Filled before the transition, so it shows the chapter's titles.
         auto *chapters = _contenedor->CreateForm<TformOpcion2>(m_screens);
         chapters->AbrirParte(state.partKey);
-        const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
+        double scroll = 0;
+        const std::optional<BookHit> hit = study ? study->takePending(&scroll) : std::nullopt;
         const std::optional<TReadingPlaces::Chapter> left =
             m_places ? m_places->chapterPlace(state.partKey) : std::nullopt;
-        const double scroll = std::exchange(m_pendingScroll, 0.0);
         const bool opened = hit && hit->place.kind == BookPlace::Kind::SubPart
                                 ? chapters->AbrirLugar(hit->place.chapter, hit->place.subPart, hit->matched, scroll,
                                                        hit->occurrence)
@@ -221,7 +217,7 @@ void T_principal::MostrarPantalla(int code)
         try {
             auto *gallery = _contenedor->CreateForm<TformGaleria>(m_screens);
             // Come from a search: the gallery lists the term found.
-            if (const std::optional<BookHit> hit = std::exchange(m_pendingHit, std::nullopt);
+            if (const std::optional<BookHit> hit = study ? study->takePending(nullptr) : std::nullopt;
                 hit && hit->place.kind == BookPlace::Kind::Term) {
                 gallery->MostrarTermino(hit->place.title);
             }
@@ -237,96 +233,6 @@ void T_principal::MostrarPantalla(int code)
         // 1 and anything else mean nothing.
         break;
     }
-}
-
-TdlgBuscarLibro *T_principal::BuscarEnLibro(const QString &text)
-{
-    if (!m_bookSearch) {
-        QString index = bookIndexFolder.isEmpty() ? TBookIndex::defaultFolder(state.contentFolder) : bookIndexFolder;
-        // A cache that cannot be written (a locked-down account): the index lives for this run.
-        if (!QDir().mkpath(QFileInfo(index).absolutePath()) || !QFileInfo(QFileInfo(index).absolutePath()).isWritable())
-            index = QDir::tempPath() + QStringLiteral("/nvsuite-NveBook-") + QFileInfo(index).fileName();
-        m_bookSearch = new TdlgBuscarLibro(state.contentFolder, index, this);
-        connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, [this](const BookHit &hit) { AbrirLugar(hit); });
-        // At the book's top left, where every desktop can put it.
-        m_bookSearch->move(mapToGlobal(_contenedor->geometry().topLeft()) + QPoint(8, 8));
-    }
-    m_bookSearch->buscar(text);
-    return m_bookSearch;
-}
-
-void T_principal::AbrirLugar(const BookHit &hit, double scroll)
-{
-    switch (hit.place.kind) {
-    case BookPlace::Kind::Index:
-        if (m_services.MostrarTextoHtml)
-            m_services.MostrarTextoHtml(QStringLiteral("Indice General"), state.contentFolder + hit.place.file);
-        return;
-    case BookPlace::Kind::Term:
-        m_pendingHit = hit;
-        ProgramarPantalla(true, 1, 5);
-        return;
-    case BookPlace::Kind::SubPart:
-        break;
-    }
-    auto *chapters = qobject_cast<TformOpcion2 *>(_contenedor->ActiveForm());
-    if (chapters && state.partKey == hit.place.part &&
-        chapters->AbrirLugar(hit.place.chapter, hit.place.subPart, hit.matched, scroll, hit.occurrence))
-        return;
-    state.partKey = hit.place.part;
-    m_pendingHit = hit;
-    m_pendingScroll = scroll;
-    ProgramarPantalla(true, 1, 3);
-}
-
-void T_principal::AnadirMarcador(const TBookmark &mark)
-{
-    TBookmark named = mark;
-    // The keyboard goes back where it was (the chapter's text) once the question is answered.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const bool named_ = m_bookmarks && editarMarcador && editarMarcador(named);
-    if (focus) {
-        focus->activateWindow();
-        focus->setFocus();
-    }
-    if (!named_)
-        return;
-    try {
-        m_bookmarks->add(named);
-    } catch (const Error &e) {
-        showErrorBox(e.message());
-    }
-}
-
-void T_principal::MostrarMarcadores()
-{
-    if (!m_bookmarks || !elegirMarcador)
-        return;
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const int chosen = elegirMarcador(*m_bookmarks);
-    if (focus) {
-        focus->activateWindow();
-        focus->setFocus();
-    }
-    if (chosen < 0 || chosen >= m_bookmarks->items().size())
-        return;
-    const TBookmark &mark = m_bookmarks->items().at(chosen);
-    // A book changed since: said, instead of another place opened in its stead.
-    const QList<BookPlace> places = BookPlaces(state.contentFolder);
-    if (std::none_of(places.cbegin(), places.cend(), [&](const BookPlace &p) {
-            return p.kind == BookPlace::Kind::SubPart && p.part == mark.part && p.chapter == mark.chapter &&
-                   p.subPart == mark.subPart;
-        })) {
-        if (avisar)
-            avisar(QStringLiteral(u"El marcador «%1» ya no lleva a ninguna parte del libro").arg(mark.title));
-        return;
-    }
-    BookHit hit;
-    hit.place.part = mark.part;
-    hit.place.chapter = mark.chapter;
-    hit.place.subPart = mark.subPart;
-    hit.place.title = mark.title;
-    AbrirLugar(hit, mark.scroll);
 }
 
 } // namespace nv::player

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "player/shell/bookindex.h"
 #include "player/shell/playerstate.h"
 #include "player/shell/screens.h"
 
@@ -10,7 +9,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 namespace nv {
 class TFormContainer;
@@ -22,10 +20,7 @@ class CircleTransition;
 namespace nv::player {
 
 class TJukeBox;
-class TdlgBuscarLibro;
 class TReadingPlaces;
-class TBookmarks;
-struct TBookmark;
 
 // The player's main window: a coloured background, the 800 x 600 form container where the
 // screens live, the screen timer through which every screen switch goes, and the shared state.
@@ -54,8 +49,8 @@ public:
     QPointer<QWidget> printingNotice; // shown by the screens while they print
     QPointer<TdlgBuscardentro> searchDialog; // the chapter screen's search
     QTimer *screenTimer; // its code is the pending screen
-    // Where the book's search index lives; empty: below the user's cache folder.
-    QString bookIndexFolder;
+    // The whole-book search and the bookmarks (made with the content folder).
+    class TStudyTools *study = nullptr;
 
     void FormCreate();
     void FormDestroy();
@@ -66,18 +61,6 @@ public:
     void ProgramarPantalla(bool enable, int interval, int code);
     void MostrarPantalla(int code);
     void TransInicioAfterTransition();
-    // "Buscar en todo el libro" (made on first use, kept for the run), with a text to look for.
-    TdlgBuscarLibro *BuscarEnLibro(const QString &text);
-    // Goes where a search result is: its sub-part with the match selected, its index page, or the
-    // gallery listing its term.
-    void AbrirLugar(const BookHit &hit, double scroll = 0);
-    // Ctrl+D and Ctrl+B: a bookmark named and noted by the reader; the list of them.
-    void AnadirMarcador(const TBookmark &mark);
-    void MostrarMarcadores();
-    // The dialogs those show; tests replace them.
-    std::function<bool(TBookmark &mark)> editarMarcador;
-    std::function<int(TBookmarks &marks)> elegirMarcador; // the one to open, or -1
-    std::function<void(const QString &text)> avisar;     // the player's message box
 
     int pendingCode() const { return m_code; }
     QColor color() const { return m_color; }
@@ -98,11 +81,7 @@ private:
     ScreenContext m_screens;
     int m_code = 0;
     QColor m_color;
-    QPointer<TdlgBuscarLibro> m_bookSearch;
     TReadingPlaces *m_places = nullptr;
-    std::unique_ptr<TBookmarks> m_bookmarks;
-    double m_pendingScroll = 0;
-    std::optional<BookHit> m_pendingHit; // opened by the next chapter or gallery screen
     std::unique_ptr<MaskTransition> m_transInicio;
     std::unique_ptr<BlendTransition> m_transEntrada;
     std::unique_ptr<CircleTransition> m_transPantalla;

@@ -12,6 +12,7 @@
 #include "player/shell/readingplaces.h"
 #include "player/shell/gallery.h"
 #include "player/shell/slides.h"
+#include "player/shell/studytools.h"
 #include "player/viewers/virtuallist.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
@@ -346,11 +347,11 @@ TEST(Navigator, TheWholeBookIsSearchedAndAResultOpensItsPlace)
     Shell shell;
     T_principal &w = *shell.window;
     nv::test::TempTree cache;
-    w.bookIndexFolder = cache.path(QStringLiteral("indice"));
+    w.study->indexFolder = cache.path(QStringLiteral("indice"));
     w.MostrarPantalla(2);
 
     // Built in the background the first time, then searched: accents and case ignored.
-    TdlgBuscarLibro *dialog = w.BuscarEnLibro(QStringLiteral("PERONE"));
+    TdlgBuscarLibro *dialog = w.study->BuscarEnLibro(QStringLiteral("PERONE"));
     ASSERT_TRUE(nv::test::waitUntil([&] { return dialog->hits().size() == 3; }, 30000))
         << qPrintable(dialog->lblEstado->text());
     EXPECT_EQ(dialog->lblEstado->text(), QStringLiteral("3 resultados"));
@@ -395,7 +396,7 @@ TEST(Navigator, TheWholeBookIsSearchedAndAResultOpensItsPlace)
     dialog->btnBuscarClick();
     EXPECT_TRUE(dialog->hits().isEmpty());
     EXPECT_EQ(dialog->lblEstado->text(), QStringLiteral(u"No se ha encontrado «esternocleidomastoideo» en el libro"));
-    EXPECT_TRUE(TBookIndex(w.state.contentFolder, w.bookIndexFolder).upToDate());
+    EXPECT_TRUE(TBookIndex(w.state.contentFolder, w.study->indexFolder).upToDate());
 }
 
 TEST(Navigator, EachPartAndSeriesReopensWhereTheReaderLeftIt)
@@ -482,7 +483,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
 
     // Ctrl+D asks for its name and note.
     QStringList asked;
-    w.editarMarcador = [&](TBookmark &m) {
+    w.study->editarMarcador = [&](TBookmark &m) {
         asked << m.title + u'|' + m.where;
         m.note = QStringLiteral("Repasar para el examen");
         return true;
@@ -491,7 +492,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     chapters->htmTexto->setFocus();
     QTest::keyClick(chapters->htmTexto, Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(asked, QStringList(QStringLiteral(u"Aorta|Primera parte · Vasos · Aorta")));
-    w.editarMarcador = [](TBookmark &) { return false; }; // cancelled: nothing kept
+    w.study->editarMarcador = [](TBookmark &) { return false; }; // cancelled: nothing kept
     chapters->MarcarLugar();
     const TBookmarks kept(TBookmarks::defaultFile(w.state.contentFolder));
     ASSERT_EQ(kept.items().size(), 1);
@@ -500,7 +501,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
 
     // The list: renamed, exported as text and as a page, then opened from the menu.
     nv::test::TempTree out;
-    w.elegirMarcador = [&](TBookmarks &marks) {
+    w.study->elegirMarcador = [&](TBookmarks &marks) {
         TdlgMarcadores dialog(marks, QStringLiteral("Atlas"));
         EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 1);
         dialog.edit = [](TBookmark &m, const QString &caption) { return m.title = caption, true; };
@@ -514,7 +515,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
         return dialog.chosen();
     };
     w.MostrarPantalla(2);
-    w.MostrarMarcadores();
+    w.study->MostrarMarcadores();
     EXPECT_TRUE(out.read(QStringLiteral("marcas.txt")).contains("Repasar para el examen"));
     EXPECT_TRUE(out.read(QStringLiteral("marcas.html")).contains("<h2>Cambiar nombre</h2>"));
     ASSERT_TRUE(nv::test::waitUntil([&] {
@@ -526,15 +527,15 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     // A book changed since: the bookmark says it leads nowhere, and nothing else opens.
     book.book.write(QStringLiteral("DAT/man/CONF.INI"), "[P1]\r\n1=Huesos#P1C1\r\n[P1C1]\r\n1=A#a.htm\r\n");
     QStringList said;
-    w.avisar = [&](const QString &text) { said << text; };
-    w.elegirMarcador = [](TBookmarks &) { return 0; };
+    w.study->avisar = [&](const QString &text) { said << text; };
+    w.study->elegirMarcador = [](TBookmarks &) { return 0; };
     w.MostrarPantalla(2);
-    w.MostrarMarcadores();
+    w.study->MostrarMarcadores();
     EXPECT_EQ(said, QStringList(QStringLiteral(u"El marcador «Cambiar nombre» ya no lleva a ninguna parte del libro")));
     EXPECT_FALSE(w.screenTimer->isActive()); // no screen asked for
 
     // Removed after a yes, and gone for good.
-    w.elegirMarcador = [](TBookmarks &marks) {
+    w.study->elegirMarcador = [](TBookmarks &marks) {
         TdlgMarcadores dialog(marks, QStringLiteral("Atlas"));
         QStringList questions;
         dialog.confirm = [&](const QString &text) { return questions << text, questions.size() > 1; };
@@ -545,7 +546,7 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
         EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 0);
         return -1;
     };
-    w.MostrarMarcadores();
+    w.study->MostrarMarcadores();
     EXPECT_TRUE(TBookmarks(TBookmarks::defaultFile(w.state.contentFolder)).items().isEmpty());
 }
 
@@ -582,7 +583,7 @@ TEST(Navigator, TheGalleryReopensAtItsTopicAndPageAndOpensOnAFoundTerm)
     hit.place.kind = BookPlace::Kind::Term;
     hit.place.title = QStringLiteral(u"Epífisis");
     w.MostrarPantalla(2);
-    w.AbrirLugar(hit);
+    w.study->AbrirLugar(hit);
     ASSERT_TRUE(nv::test::waitUntil([&] { return qobject_cast<TformGaleria *>(shell.screen()) != nullptr; }, 5000));
     gallery = qobject_cast<TformGaleria *>(shell.screen());
     EXPECT_EQ(gallery->edtBuscar->text(), QStringLiteral(u"Epífisis"));
