@@ -27,7 +27,7 @@ namespace nv::player {
 namespace {
 
 const CharSet kHash{'#'};
-constexpr char kVersion[] = "nv-book-index 1";
+constexpr char kVersion[] = "nv-book-index 2";
 constexpr qint64 kMaxPage = qint64(64) << 20; // a page larger than this is not read for the index
 
 QByteArray readBounded(const QString &path)
@@ -492,9 +492,9 @@ void TBookIndex::build(const std::function<bool(int, int)> &progress)
         Database db(fresh, true, QStringLiteral(u"No se puede crear el índice del libro en %1").arg(displayPath(fresh)));
         db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
-                "CREATE VIRTUAL TABLE pages USING fts5(title, body, data UNINDEXED, tokenize = 'nvespanol');"
+                "CREATE VIRTUAL TABLE pages USING fts5(title, body, data UNINDEXED, kind UNINDEXED, tokenize = 'nvespanol');"
                 "BEGIN;");
-        Statement insert{db.prepare("INSERT INTO pages(title, body, data) VALUES (?1, ?2, ?3)")};
+        Statement insert{db.prepare("INSERT INTO pages(title, body, data, kind) VALUES (?1, ?2, ?3, ?4)")};
         int done = 0;
         for (const BookPlace &place : places) {
             QString text = placeText(place, m_folder);
@@ -503,6 +503,7 @@ void TBookIndex::build(const std::function<bool(int, int)> &progress)
             insert.bind(1, (place.title + u' ' + place.chapterTitle).toUtf8());
             insert.bind(2, text.toUtf8());
             insert.bind(3, QJsonDocument(toJson(place)).toJson(QJsonDocument::Compact));
+            sqlite3_bind_int(insert.stmt, 4, int(place.kind));
             if (sqlite3_step(insert.stmt) != SQLITE_DONE)
                 db.fail();
             sqlite3_reset(insert.stmt);
@@ -536,8 +537,10 @@ QList<BookHit> TBookIndex::search(const QString &query, int maxHits) const
     if (!QFileInfo(m_index).isFile())
         throw Error(failure);
     Database db(m_index, false, failure);
-    // Titles weigh three times the text.
-    Statement st{db.prepare("SELECT data, body FROM pages WHERE pages MATCH ?1 ORDER BY bm25(pages, 3.0, 1.0) LIMIT ?2")};
+    // Titles weigh ten times the text; an index page, which names everything, half as much as a
+    // page of its own (the scores are negative: nearer zero is worse).
+    Statement st{db.prepare("SELECT data, body FROM pages WHERE pages MATCH ?1 "
+                            "ORDER BY bm25(pages, 10.0, 1.0, 0.0, 0.0) * (CASE kind WHEN 1 THEN 0.5 ELSE 1.0 END) LIMIT ?2")};
     st.bind(1, match);
     sqlite3_bind_int(st.stmt, 2, std::max(1, maxHits));
     int rc;

@@ -112,6 +112,8 @@ TEST(BookIndex, FindsAsASpanishReaderExpects)
         want.sort();
         EXPECT_EQ(got, want) << c.query;
     }
+    // A page of its own before the index page that names it.
+    EXPECT_EQ(index.search(QStringLiteral("femur")).value(0).place.title, QStringLiteral(u"El fémur"));
     // The line of context marks the word as the text spells it.
     const QList<BookHit> hits = index.search(QStringLiteral("huesos"));
     ASSERT_FALSE(hits.isEmpty());
