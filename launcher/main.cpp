@@ -5,6 +5,8 @@
 int main(int argc, char *argv[])
 {
     nv::Application app(argc, argv);
+    // Ties the window to its menu entry (Wayland's application id, the dock's icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.nvcheck"));
     nv::Application::setTitle(QStringLiteral("AutoRun"));
 
     nv::launcher::Tprincipal window(nv::launcher::LauncherServices::system());

@@ -553,8 +553,13 @@ void TformOpcion2::btnIndiceClick()
 
 void TformOpcion2::AbrirDocumento()
 {
-    if (shellOpen)
-        shellOpen(m_ctx.state.contentFolder + QStringLiteral("DAT\\MAN\\") + m_ctx.state.partKey + QStringLiteral(".doc"));
+    if (!shellOpen)
+        return;
+    const QString file = m_ctx.state.contentFolder + QStringLiteral("DAT\\MAN\\") + m_ctx.state.partKey + QStringLiteral(".doc");
+    // Nothing that opens it (a fresh machine without an office suite): said, not silent.
+    if (!shellOpen(file) && mostrarMensaje)
+        mostrarMensaje(QStringLiteral(u"No se puede abrir el documento %1: no hay ningún programa que lo abra")
+                           .arg(paths::extractFileName(file)));
 }
 
 void TformOpcion2::btnCopiarClick()

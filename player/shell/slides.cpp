@@ -308,8 +308,10 @@ void TformPowerPoint::flashFSCommand(const QString &command, const QString &args
 {
     runSharedCommand(m_ctx, command, args);
     if (command.compare(QStringLiteral("POWERPOINT"), Qt::CaseInsensitive) == 0) {
-        if (shellOpen)
-            shellOpen(m_folder + QStringLiteral(".PPT"));
+        const QString file = m_folder + QStringLiteral(".PPT");
+        if (shellOpen && !shellOpen(file) && mostrarMensaje)
+            mostrarMensaje(QStringLiteral(u"No se puede abrir la presentación %1: no hay ningún programa que la abra")
+                               .arg(paths::extractFileName(file)));
     } else if (command.compare(QStringLiteral("IMPRIMIR"), Qt::CaseInsensitive) == 0) {
         btnImprimirClick();
     }

@@ -55,6 +55,12 @@ for p in libqt6webenginecore6 libqt6webenginecore6-bin libqt6webengine6-data lib
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad timgm6mb-soundfont shared-mime-info xdg-utils; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
+# The book's search (SQLite, Snowball); what the programs hand files to; xz, a third smaller.
+for p in libsqlite3-0 libstemmer0d; do
+    grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+grep -q "www-browser" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "no browser recommended: $(dpkg-deb -f "$deb" Recommends)"
+ar t "$deb" | grep -qx "data.tar.xz" || fail "the package is not xz: $(ar t "$deb" | tr '\n' ' ')"
 
 # Debian's own checks; the book's pages are Windows-1252 text by design.
 lintian --fail-on error,warning --suppress-tags national-encoding "$deb" >"$work/lintian.log" 2>&1 ||

@@ -347,6 +347,12 @@ TEST(Chapters, CommandsOfTheStrip)
     Book book;
     auto w = open(book, QStringLiteral("P1"));
     QStringList opened;
+    // A machine with nothing to open the part's document says so.
+    QStringList said;
+    w->mostrarMensaje = [&](const QString &text) { said << text; };
+    w->shellOpen = [](const QString &) { return false; };
+    w->flashFSCommand(QStringLiteral("WORD"), QString());
+    EXPECT_EQ(said, QStringList(QStringLiteral(u"No se puede abrir el documento P1.doc: no hay ningún programa que lo abra")));
     w->shellOpen = [&](const QString &path) {
         opened << path;
         return true;
