@@ -3,6 +3,7 @@
 #include "common/platform/error.h"
 #include "common/platform/localfile.h"
 #include "common/platform/paths.h"
+#include "common/text/htmlentities.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
 
@@ -29,35 +30,6 @@ struct Reference
     qsizetype length = 0;
     QString value; // entities decoded
 };
-
-QString decodeEntities(const QString &raw)
-{
-    if (!raw.contains(u'&'))
-        return raw;
-    static const QRegularExpression entity(QStringLiteral("&(#x[0-9a-fA-F]+|#[0-9]+|amp|quot|lt|gt|apos|nbsp);?"));
-    QString out;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = entity.globalMatch(raw); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(raw).mid(last, m.capturedStart() - last);
-        const QString name = m.captured(1);
-        if (name.startsWith(u'#')) {
-            bool ok = false;
-            const uint code = name.startsWith(QStringLiteral("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
-                                                                                          : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code < 0x110000)
-                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
-        } else {
-            static const QHash<QString, QChar> named{{QStringLiteral("amp"), u'&'},  {QStringLiteral("quot"), u'"'},
-                                                     {QStringLiteral("lt"), u'<'},   {QStringLiteral("gt"), u'>'},
-                                                     {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)}};
-            out += named.value(name);
-        }
-        last = m.capturedEnd();
-    }
-    out += QStringView(raw).mid(last);
-    return out;
-}
 
 QString escaped(QString value)
 {
@@ -137,7 +109,7 @@ QList<Reference> pictureAttributes(const QString &html)
                                   tag.compare(QStringLiteral("img"), Qt::CaseInsensitive) == 0);
             if (picture)
                 found.append({valueStart, valueEnd - valueStart,
-                              decodeEntities(html.mid(valueStart, valueEnd - valueStart)).trimmed()});
+                              DecodeHtmlEntities(html.mid(valueStart, valueEnd - valueStart)).trimmed()});
         }
         i = p;
         if (isRawText(tag)) {
