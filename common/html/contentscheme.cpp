@@ -222,15 +222,21 @@ void enableWebAccessibilityForScreenReader()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
-    // Asked only of a bus already running: a desktop without a screen reader starts nothing for it.
-    get.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-        reply.arguments().first().value<QDBusVariant>().variant().toBool())
-        qputenv(kSwitch, "1");
+    // Orca 43 says it runs by IsEnabled; a desktop's screen reader switch sets ScreenReaderEnabled.
+    for (const QString &property : {QStringLiteral("IsEnabled"), QStringLiteral("ScreenReaderEnabled")}) {
+        QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.a11y.Status") << property;
+        // Asked only of a bus already running: a desktop without a screen reader starts nothing for it.
+        get.setAutoStartService(false);
+        const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return; // no accessibility bus: nothing listens
+        if (!reply.arguments().isEmpty() && reply.arguments().first().value<QDBusVariant>().variant().toBool()) {
+            qputenv(kSwitch, "1");
+            return;
+        }
+    }
 }
 
 QString ContentSchemeHandler::fileFor(const QUrl &url) const

@@ -23,7 +23,7 @@ void prepareWebEngine();
 void prepareLightWebEngine();
 
 // After the application exists and before the first page: when a screen reader runs (the
-// accessibility bus says so, as Orca tells it), the engine builds the pages' accessibility tree
+// accessibility bus says so: IsEnabled, as Orca tells it, or ScreenReaderEnabled), the engine builds the pages' accessibility tree
 // for it; otherwise the engine is spared that cost. The environment's own setting wins.
 void enableWebAccessibilityForScreenReader();
 

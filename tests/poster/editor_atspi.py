@@ -27,9 +27,9 @@ def main():
     # A copy: the editor may write to the poster it opens.
     copy = os.path.join(home, os.path.basename(poster))
     shutil.copyfile(poster, copy)
-    # As Orca says it runs: the editor then gives the web engine's pages to the screen reader too.
+    # As Orca 43 says it runs (IsEnabled): the editor then gives the web engine's pages to it too.
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
                     "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
     program = subprocess.Popen([muralis, copy], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     failures = []
