@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -40,9 +41,13 @@ TdlgBuscarLibro *TStudyTools::BuscarEnLibro(const QString &text)
 {
     if (!m_bookSearch) {
         QString index = indexFolder.isEmpty() ? TBookIndex::defaultFolder(m_state.contentFolder) : indexFolder;
-        // A cache that cannot be written (a locked-down account): the index lives for this run.
-        if (!QDir().mkpath(QFileInfo(index).absolutePath()) || !QFileInfo(QFileInfo(index).absolutePath()).isWritable())
-            index = QDir::tempPath() + QStringLiteral("/nvsuite-NveBook-") + QFileInfo(index).fileName();
+        // A cache that cannot be written (a locked-down account): the index lives for this run, in a
+        // folder of this user's own (a name in the shared temporary folder could be taken by another).
+        if (!QDir().mkpath(QFileInfo(index).absolutePath()) || !QFileInfo(QFileInfo(index).absolutePath()).isWritable()) {
+            m_runFolder = std::make_unique<QTemporaryDir>();
+            if (m_runFolder->isValid())
+                index = m_runFolder->filePath(QFileInfo(index).fileName());
+        }
         m_bookSearch = new TdlgBuscarLibro(m_state.contentFolder, index, m_window);
         connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, [this](const BookHit &hit) { AbrirLugar(hit); });
         // At the book's top left, where every desktop can put it.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QTemporaryDir;
 class QWidget;
 
 namespace nv::player {
@@ -61,6 +62,7 @@ private:
     Hooks m_hooks;
     QPointer<TdlgBuscarLibro> m_bookSearch;
     std::unique_ptr<TBookmarks> m_bookmarks;
+    std::unique_ptr<QTemporaryDir> m_runFolder; // the index's, when the cache cannot take it
     std::optional<BookHit> m_pendingHit;
     double m_pendingScroll = 0;
 };
