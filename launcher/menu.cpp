@@ -16,6 +16,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 
 namespace nv::launcher {
@@ -44,6 +45,14 @@ QPixmap entryArrow()
     p.setBrush(QColor(230, 180, 40));
     p.drawPolygon(QPolygon({QPoint(3, 2), QPoint(11, 7), QPoint(3, 12)}));
     return pic;
+}
+
+// The book's reader asked for high contrast: the entry under the pointer or focus, blue by design
+// (2:1 on the disc's art), turns yellow.
+bool readerWantsHighContrast()
+{
+    const QSettings book(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("NveBook"), QStringLiteral("NveBook"));
+    return book.value(QStringLiteral("Lectura/Tema")).toString() == u"contraste";
 }
 
 void silence(TNVButton *b)
@@ -86,6 +95,7 @@ TFrmMenu::TFrmMenu(const QString &appFolder, const LauncherServices &services, Q
     silence(NVButton1);
     connect(NVButton1, &TNVButton::clicked, this, &TFrmMenu::NVButton1Click);
 
+    const bool highContrast = readerWantsHighContrast();
     for (int i = 0; i < 9; ++i) {
         auto *b = new TNVButton(fondo, TNVButton::Form::Launcher);
         b->setObjectName(QStringLiteral("btn%1").arg(i + 1));
@@ -95,7 +105,7 @@ TFrmMenu::TFrmMenu(const QString &appFolder, const LauncherServices &services, Q
         b->setLayout(TNVButton::blBitmapRight);
         b->setBitmap(entryArrow());
         b->setFont(arial(15, true));
-        b->setFontColor(QColor(0, 0, 255));
+        b->setFontColor(highContrast ? QColor(255, 255, 0) : QColor(0, 0, 255));
         b->setUnselectedFontColor(QColor(0xC0, 0xC0, 0xC0));
         silence(b);
         b->hide();

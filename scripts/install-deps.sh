@@ -9,7 +9,7 @@ APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins qt6-image-formats-plugins
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-pdf-dev
-  qt6-charts-dev qt6-multimedia-dev
+  qt6-charts-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-speechd-plugin qt6-wayland
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-alsa timgm6mb-soundfont
   libzip-dev libsqlite3-dev libstemmer-dev zip unzip libcurl4-openssl-dev libqpdf-dev libcups2-dev libpng-dev qt6-translations-l10n
@@ -21,6 +21,7 @@ APT_PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-wine
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus hunspell-es openssl
   at-spi2-core python3-pyatspi xdotool
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng orca fonts-opendyslexic weston
   cups cups-client cups-ipp-utils printer-driver-cups-pdf
 )
 # A machine may already carry a newer Node.js than Debian's; keep it.

@@ -207,6 +207,7 @@ void THtmlView::applyStyle()
     // does not have the focus (the search dialog has it).
     if (!m_selectable)
         css += QStringLiteral("::selection{background:#ffd84a;color:#000}");
+    css += m_readerCss;
     // In place before the document is parsed, so a page is styled once, not again after it has
     // loaded (a restyle of a whole 1 MB chapter); in a layer of its own, so the document's own
     // rules still win.
@@ -237,6 +238,14 @@ void THtmlView::setPreformattedFont(const QString &family)
 void THtmlView::setHandCursor(bool on)
 {
     m_handCursor = on;
+    applyStyle();
+}
+
+void THtmlView::setReaderStyle(const QString &css)
+{
+    if (css == m_readerCss)
+        return;
+    m_readerCss = css;
     applyStyle();
 }
 

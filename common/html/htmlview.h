@@ -64,6 +64,8 @@ public:
     void setLinksUnderlined(bool on);
     // The hand over the whole page, not only over links.
     void setHandCursor(bool on);
+    // The reader's own style sheet over every page this view shows (screen only), in place.
+    void setReaderStyle(const QString &css);
 
     // Layout: progress(100) when a document (or a jump within it) has been laid out.
     int VScrollBarPosition() const { return m_position; }
@@ -138,6 +140,7 @@ private:
     QColor m_fontColor;
     bool m_linksUnderlined = true;
     bool m_handCursor = false;
+    QString m_readerCss;
     bool m_closing = false;
     std::deque<QString> m_memoryFiles;
     std::deque<std::function<void()>> m_printQueue;

@@ -15,6 +15,7 @@
 #include "player/shell/flashmovie.h"
 #include "player/shell/readingplaces.h"
 #include "player/viewers/dialogs.h"
+#include "player/viewers/readingcontrols.h"
 #include "player/viewers/textohtml.h"
 
 #include <QShortcut>
@@ -120,7 +121,8 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
       btnBuscar(new QPushButton(QStringLiteral("Buscar"), fondo)),
       btnIndice(new QPushButton(QStringLiteral(u"Índice"), fondo)),
       btnTodo(new QPushButton(QStringLiteral("Volver"), fondo)), transRoll(new WaterfallTransition(500, this)),
-      m_ctx(ctx), m_chapters(new QWidget), m_subParts(new QWidget)
+      lectura(new TReadingTools(fondo, htmTexto)), btnLeer(new QPushButton(QStringLiteral("Leer"), fondo)),
+      btnAjustesLectura(new QPushButton(QStringLiteral("Aa"), fondo)), m_ctx(ctx), m_chapters(new QWidget), m_subParts(new QWidget)
 {
     setObjectName(QStringLiteral("formOpcion2"));
     setAccessibleName(QStringLiteral(u"Capítulos")); // the screen, as a screen reader announces it
@@ -227,9 +229,35 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     connect(btnBuscar, &QPushButton::clicked, this, &TformOpcion2::btnBuscarClick);
     connect(btnIndice, &QPushButton::clicked, this, &TformOpcion2::btnIndiceClick);
     connect(btnTodo, &QPushButton::clicked, this, &TformOpcion2::btnVolverClick);
-    // Esc is the screen's way back, while the keyboard is in the screen (not in its search box).
+    // Esc is the screen's way back, while the keyboard is in the screen (not in its search box);
+    // first it closes the reading panel or stops reading aloud.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
-            &QShortcut::activated, btnTodo, &QPushButton::click);
+            &QShortcut::activated, this, &TformOpcion2::escapePressed);
+
+    // Reading aloud and the reading panel, from the top band (free beside the part's title).
+    for (auto [button, name, geometry, action] :
+         {std::tuple{btnLeer, "btnLeer", QRect(166, 14, 56, 24), lectura->actions.read},
+          std::tuple{btnAjustesLectura, "btnAjustesLectura", QRect(228, 14, 50, 24), lectura->actions.settings}}) {
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setFont(arial(13, true));
+        button->setToolTip(action->toolTip());
+        button->setAccessibleDescription(action->toolTip());
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { color: white; background: rgb(40,70,140); border: 1px solid rgb(200,214,236); border-radius: 4px; }"
+            "QPushButton:focus { border: 2px solid #ffd000; }"));
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    }
+    btnLeer->setAccessibleName(QStringLiteral("Leer en voz alta"));
+    btnAjustesLectura->setAccessibleName(QStringLiteral("Ajustes de lectura"));
+    lectura->bar->setGeometry(2, 463, 780, 36);
+    lectura->showMessage = [this](const QString &message) {
+        if (mostrarMensaje)
+            mostrarMensaje(message);
+    };
+    lectura->reader->onEnd = [this] { return readNextSubPart(); };
+    showListColors(TReadingStyles::instance().current());
+    connect(&TReadingStyles::instance(), &TReadingStyles::changed, this, &TformOpcion2::showListColors);
     // The whole book, from the chapter.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, this, [this] {
@@ -362,6 +390,7 @@ void TformOpcion2::AbrirParte(const QString &parte)
         b->show();
     }
     m_chapterCount = i;
+    showListColors(TReadingStyles::instance().current());
     fitRows(m_chapterScroll, m_chapters, std::max(chapterTop(17), chapterTop(std::max(i, 1))) + 20 + 8);
 }
 
@@ -401,6 +430,7 @@ void TformOpcion2::CargarSubOpciones(const QString &seccion, int elegida)
         fitRows(m_subPartScroll, m_subParts, rows);
     }
     btnVerSubPartes->setVisible(n > 1);
+    showListColors(TReadingStyles::instance().current());
 }
 
 QString TformOpcion2::chapterFolder() const
@@ -462,6 +492,36 @@ void TformOpcion2::togglePanel(TNVPanel *panel)
     panel->show();
     panel->raise();
     scope.execute();
+}
+
+void TformOpcion2::escapePressed()
+{
+    if (!lectura->escape())
+        btnTodo->click();
+}
+
+bool TformOpcion2::readNextSubPart()
+{
+    if (m_subPart < 1 || m_subPart >= int(btnSubOpc.size()) || !btnSubOpc[m_subPart]->isVisibleTo(m_subParts))
+        return false;
+    btnSubOpc1Click(btnSubOpc[m_subPart]);
+    return true;
+}
+
+void TformOpcion2::showListColors(const ReadingStyle &style)
+{
+    // The lists as designed, or in the theme's colours (the high-contrast one at 21:1).
+    const ReadingStyle::Colors c = ReadingStyle::colors(style.theme);
+    for (TNVPanel *panel : {pnlOpciones, pnlSubOpciones}) {
+        panel->InteriorColor = c.valid() ? c.listBackground : kSkyBlue;
+        panel->update();
+    }
+    for (const QList<TNVButton *> *list : {&btnOpc, &btnSubOpc})
+        for (TNVButton *b : *list) {
+            b->setFontColor(c.valid() ? c.listText : QColor(Qt::white));
+            b->setUnselectedFontColor(c.valid() ? c.listText : QColor(Qt::white));
+            b->setOptions(c.valid() ? TNVButton::Options() : TNVButton::Options(TNVButton::boCaptionShadow));
+        }
 }
 
 void TformOpcion2::btnCapitulosClick()

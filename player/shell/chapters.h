@@ -24,6 +24,8 @@ class THtmlView;
 namespace nv::player {
 
 class TdlgBuscardentro;
+class TReadingTools;
+struct ReadingStyle;
 
 // The chapter viewer: one part of the book, its chapters and their sub-parts on two drop-down
 // panels, the sub-part's HTML text with one skinned scroll bar, the command strip movie.
@@ -55,6 +57,10 @@ public:
     QPushButton *btnIndice;
     QPushButton *btnTodo;
     WaterfallTransition *transRoll;
+    // Reading aloud and the reader's colours, typeface and spacing.
+    TReadingTools *lectura;
+    QPushButton *btnLeer;
+    QPushButton *btnAjustesLectura;
 
     // The print dialog for pages min..max: a configured printer (range, copies) or null.
     std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgprint;
@@ -101,6 +107,10 @@ private:
     TNVButton *chapterButton(int i);
     TNVButton *subPartButton(int k);
     void togglePanel(TNVPanel *panel);
+    void escapePressed();
+    void showListColors(const ReadingStyle &style);
+    // Reading aloud goes on in the next sub-part; false at the chapter's end.
+    bool readNextSubPart();
     TdlgBuscardentro *searchDialog() const;
 
     ScreenContext &m_ctx;

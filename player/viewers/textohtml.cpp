@@ -10,6 +10,10 @@
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
 #include "player/viewers/dialogs.h"
+#include "player/viewers/readingcontrols.h"
+
+#include <QAction>
+#include <QShortcut>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -100,6 +104,18 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
         "QScrollBar:vertical { background: rgb(226,238,244); width: 16px; border: 0; }"
         "QScrollBar::handle:vertical { background: rgb(30,110,150); border-radius: 4px; min-height: 24px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+
+    lectura = new TReadingTools(fondo, htmTexto);
+    lectura->bar->setGeometry(18, 401, 723, 36);
+    btnAjustesLectura = button("btnAjustesLectura", QStringLiteral("Aa"), QRect(600, 17, 50, 31));
+    btnAjustesLectura->setAccessibleName(QStringLiteral("Ajustes de lectura"));
+    btnAjustesLectura->setToolTip(lectura->actions.settings->toolTip());
+    connect(btnAjustesLectura, &TNVButton::clicked, lectura->actions.settings, &QAction::trigger);
+    // Esc closes the reading panel or stops reading aloud before it closes the window.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (!lectura->escape())
+            reject();
+    });
 
     connect(btnImprimir, &TNVButton::clicked, this, &TdlgTextoHtml::NVButton3Click);
     connect(btnVolver, &TNVButton::clicked, this, &TdlgTextoHtml::btnVolverClick);

@@ -24,6 +24,8 @@ class THtmlView;
 
 namespace nv::player {
 
+class TReadingTools;
+
 // The HTML pop-up window: one document over the current screen, with its title, printing,
 // a back button for followed links and its own scroll bar; links to ".XLS" workbooks open them
 // in the spreadsheet application.
@@ -43,6 +45,9 @@ public:
     TNVButton *btnTodo;
     html::THtmlView *htmTexto;
     QScrollBar *scroll;
+    // Reading aloud and the reader's style; "Aa" opens its panel.
+    TReadingTools *lectura;
+    TNVButton *btnAjustesLectura;
 
     // The print dialog: a configured printer, or null when the reader cancels. Tests replace it.
     // Each job keeps its own printer until it is done.

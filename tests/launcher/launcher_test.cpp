@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace nv;
 using namespace nv::launcher;
 using nv::test::ScopedEnv;
@@ -428,6 +430,30 @@ TEST(LaunchMenu, EntriesGapsAndLimits)
     TFrmMenu empty(none.tree.path() + u'\\', none.services);
     EXPECT_FALSE(empty.btn[0]->isVisibleTo(&empty));
     EXPECT_FALSE(empty.lblOtros->isVisibleTo(&empty));
+}
+
+// A reader who chose high contrast in the book finds the entry under the pointer at 7:1 or more.
+TEST(LaunchMenu, HighContrastEntryForTheBooksReader)
+{
+    const nv::test::TempTree config;
+    const nv::test::ScopedEnv home("XDG_CONFIG_HOME", config.path());
+    config.write(QStringLiteral("NveBook/NveBook.ini"), "[Lectura]\nTema=contraste\n");
+    Disc disc("[MULTIPLES_RUN]\r\ncuantos=1\r\n1=Atlas#NVEBOOK\r\n");
+    TFrmMenu menu(disc.tree.path() + u'\\', disc.services);
+    const QImage art = menu.fondo->Background().toImage();
+    const QRect entry = menu.btn[0]->geometry();
+    double least = 21;
+    for (int y = entry.top(); y <= entry.bottom(); y += 2)
+        for (int x = entry.left(); x <= entry.right(); x += 4) {
+            const QColor c = art.pixelColor(x, y);
+            const auto lum = [](const QColor &k) {
+                const auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+                return 0.2126 * ch(k.redF()) + 0.7152 * ch(k.greenF()) + 0.0722 * ch(k.blueF());
+            };
+            const double a = lum(menu.btn[0]->FontColor()), b = lum(c);
+            least = std::min(least, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+    EXPECT_GE(least, 7) << menu.btn[0]->FontColor().name().toStdString();
 }
 
 TEST(LaunchMenu, AutoExitAndTheExitButton)

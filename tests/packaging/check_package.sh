@@ -59,7 +59,10 @@ done
 for p in libsqlite3-0 libstemmer0d; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
-grep -q "www-browser" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "no browser recommended: $(dpkg-deb -f "$deb" Recommends)"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for p in www-browser qt6-speech-speechd-plugin speech-dispatcher; do
+    grep -q "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
+done
 ar t "$deb" | grep -qx "data.tar.xz" || fail "the package is not xz: $(ar t "$deb" | tr '\n' ' ')"
 
 # Debian's own checks; the book's pages are Windows-1252 text by design.

@@ -4,7 +4,9 @@
 #include "player/shell/chapters.h"
 #include "player/shell/flashmovie.h"
 #include "player/viewers/dialogs.h"
+#include "player/viewers/readingcontrols.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/speechservice.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -433,4 +436,37 @@ TEST(Chapters, PrintsTheRangeAndCopiesWithHeaderAndFooter)
             EXPECT_TRUE(text.contains(QStringLiteral(u"del esqueleto"))) << text.toStdString(); // the body, as text
         }
     }
+}
+
+// Read aloud from the top of a sub-part goes on through the chapter's next ones and stops at its
+// end; Esc stops it before it leaves the screen. The high-contrast theme reaches the lists.
+TEST(Chapters, ReadsTheChapterAloudAndTakesTheReadersColours)
+{
+    const TempTree config;
+    const nv::test::ScopedEnv home("XDG_CONFIG_HOME", config.path());
+    nv::test::SpeechService speech;
+    ASSERT_TRUE(speech.running());
+    Book book;
+    auto w = open(book, QStringLiteral("P1"));
+    w->btnOpc[1]->Click(); // five sub-parts: "Texto M1" to "Texto M5"
+    shows(*w, QStringLiteral("Texto M1"));
+    w->lectura->actions.fromTop->trigger();
+    ASSERT_TRUE(nv::test::waitUntil([&] { return speech.spoken().size() == 5 && !w->lectura->reader->active(); }, 30000))
+        << speech.spoken().join(u'|').toStdString();
+    EXPECT_EQ(speech.spoken().join(u'|'), QStringLiteral("Texto M1|Texto M2|Texto M3|Texto M4|Texto M5"));
+    EXPECT_EQ(w->lblCapitulo->Caption, QStringLiteral("M5"));
+
+    w->lectura->actions.fromTop->trigger();
+    ASSERT_TRUE(w->lectura->reader->active());
+    QTest::keyClick(w->htmTexto->webView()->focusProxy() ? w->htmTexto->webView()->focusProxy() : w->htmTexto, Qt::Key_Escape);
+    EXPECT_FALSE(w->lectura->reader->active());
+    EXPECT_TRUE(book.screens.isEmpty()); // still on the chapter
+
+    ReadingStyle high;
+    high.theme = ReadingStyle::Theme::HighContrast;
+    TReadingStyles::instance().set(high);
+    EXPECT_GE(contrastRatio(w->btnOpc[0]->FontColor(), w->pnlOpciones->InteriorColor), 7);
+    EXPECT_GE(contrastRatio(w->btnSubOpc[0]->FontColor(), w->pnlSubOpciones->InteriorColor), 7);
+    TReadingStyles::instance().set(ReadingStyle{});
+    EXPECT_EQ(w->pnlOpciones->InteriorColor, QColor(166, 202, 240)); // as designed
 }
