@@ -1,5 +1,6 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "common/widgets/programicon.h"
 #include "launcher/principal.h"
 
 int main(int argc, char *argv[])
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
     nv::Application app(argc, argv);
     // Ties the window to its menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.nvcheck"));
+    nv::setProgramIcon(QStringLiteral("org.nvsuite.NveBook")); // the launcher shows the book's
     nv::Application::setTitle(QStringLiteral("AutoRun"));
 
     nv::launcher::Tprincipal window(nv::launcher::LauncherServices::system());

@@ -2,6 +2,7 @@
 #include "common/html/releasefree.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "common/widgets/programicon.h"
 #include "common/platform/gui/singleinstance.h"
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     nv::html::enableWebAccessibilityForScreenReader();
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.NveBook"));
+    nv::setProgramIcon(QStringLiteral("org.nvsuite.NveBook"));
     nv::Application::setTitle(QStringLiteral("NveBook")); // the build's own title
 
     // One copy at a time, named after the executable.

@@ -1,6 +1,7 @@
 #include "common/html/contentscheme.h"
 #include "common/html/releasefree.h"
 #include "common/platform/gui/application.h"
+#include "common/widgets/programicon.h"
 #include "common/platform/paths.h"
 #include "poster/core/apppath.h"
 #include "poster/core/globals.h"
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
     nv::html::enableWebAccessibilityForScreenReader();
     // Ties the windows to the menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.Muralis"));
+    nv::setProgramIcon(QStringLiteral("org.nvsuite.Muralis"));
     nv::Application::setTitle(QStringLiteral("Muralis 1.0"));
     // The splash builds its paths on it before the editing area is ready. An installation the user
     // cannot write is reached through a folder of the user's own.

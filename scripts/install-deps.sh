@@ -13,6 +13,7 @@ APT_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-alsa timgm6mb-soundfont
   libzip-dev libsqlite3-dev libstemmer-dev zip unzip libcurl4-openssl-dev libqpdf-dev libcups2-dev libpng-dev qt6-translations-l10n
+  libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-xserver-utils imagemagick tigervnc-standalone-server python3-aiosmtpd

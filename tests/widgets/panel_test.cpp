@@ -1,5 +1,6 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/syscolors.h"
+#include "common/widgets/programicon.h"
 
 #include <QFont>
 #include <QApplication>
@@ -141,4 +142,19 @@ TEST(Label, TransparentFrameDrawsNothingOpaqueDrawsIt)
         }
     EXPECT_TRUE(grey);
     EXPECT_FALSE(blue);
+}
+
+// Each program's window carries its own icon, drawn sharp at the sizes desktops ask for.
+TEST(ProgramIcon, EveryProgramHasItsIconAtAnySize)
+{
+    for (const char *name : {"org.nvsuite.NveBook", "org.nvsuite.Muralis"}) {
+        const QIcon icon = nv::programIcon(QString::fromLatin1(name));
+        for (int size : {16, 48, 256}) {
+            const QImage picture = icon.pixmap(size).toImage();
+            ASSERT_EQ(picture.width(), size) << name;
+            EXPECT_GT(picture.pixelColor(size / 2, size / 2).alpha(), 0) << name << size;
+        }
+    }
+    nv::setProgramIcon(QStringLiteral("org.nvsuite.Muralis"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
