@@ -114,6 +114,20 @@ wait_until 60 screen_shows $EDITOR_START || fail "the installed book's installer
 echo "installed book's installer: starts the installed editor"
 stop_last
 
+# A disc's own "Instalar Muralis" on a machine with the package: it starts the system's editor
+# and copies nothing into the user's folders.
+mkdir -p "$work/disc/book"
+cp -R "$build/disc/book/MURALIS" "$work/disc/book/"
+cp -R "$build/disc/muralis" "$work/disc/"
+start_as_user env PATH="$work/root/usr/bin:/usr/bin:/bin" "$work/disc/book/MURALIS/INSTALAR.EXE"
+wait_until 60 screen_shows $EDITOR_START || fail "the disc's installer did not start the installed editor"
+[ "$(readlink -f "/proc/${pids[-1]}/exe")" = "$work/root/usr/lib/nvsuite/Muralis" ] ||
+    fail "the disc's installer started $(readlink -f "/proc/${pids[-1]}/exe")"
+[ ! -e "$work/home/.local/lib" ] && [ ! -e "$work/home/.local/share/applications/org.nvsuite.Muralis.desktop" ] ||
+    fail "the disc's installer installed a private copy beside the system's"
+echo "disc's installer on a system installation: starts the installed editor"
+stop_last
+
 start_as_user "$work/root/usr/bin/nvcheck"
 wait_until 60 screen_shows $LAUNCHER_MENU || fail "the launcher's menu of the installed disc never showed"
 echo "launcher: menu of the installed sample disc"
