@@ -65,6 +65,17 @@ for p in www-browser qt6-speech-speechd-plugin speech-dispatcher; do
 done
 ar t "$deb" | grep -qx "data.tar.xz" || fail "the package is not xz: $(ar t "$deb" | tr '\n' ' ')"
 
+# The copyright file names the licence of every shipped file that is not the project's own, each
+# licence given in full or by its common-licenses text.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/nvsuite/copyright >"$work/copyright"
+for stanza in "Files: third_party/ruffle/*|License: MIT or Apache-2.0" \
+    "Files: qtwebengine_dictionaries/es.bdic|License: GPL-3+ or LGPL-3+ or MPL-1.1+"; do
+    grep -A3 -xF "${stanza%%|*}" "$work/copyright" | grep -qxF "${stanza#*|}" || fail "copyright lacks: $stanza"
+done
+for licence in MIT Apache-2.0 GPL-3+ LGPL-3+ MPL-1.1+; do
+    grep -qxF "License: $licence" "$work/copyright" || fail "copyright gives no text for $licence"
+done
+
 # Debian's own checks; the book's pages are Windows-1252 text by design.
 lintian --fail-on error,warning --suppress-tags national-encoding "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log"; fail "lintian"; }
