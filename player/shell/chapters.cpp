@@ -256,6 +256,14 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
             mostrarMensaje(message);
     };
     lectura->reader->onEnd = [this] { return readNextSubPart(); };
+    // "Leer" says what it does now: read, pause, go on.
+    connect(lectura->actions.read, &QAction::changed, btnLeer, [this] {
+        btnLeer->setText(lectura->actions.read->text());
+        const TReadAloud::State state = lectura->reader->state();
+        btnLeer->setAccessibleName(state == TReadAloud::State::Reading  ? QStringLiteral("Pausar la lectura")
+                                   : state == TReadAloud::State::Paused ? QStringLiteral("Seguir leyendo")
+                                                                        : QStringLiteral("Leer en voz alta"));
+    });
     showListColors(TReadingStyles::instance().current());
     connect(&TReadingStyles::instance(), &TReadingStyles::changed, this, &TformOpcion2::showListColors);
     // The whole book, from the chapter.

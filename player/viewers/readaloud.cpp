@@ -80,6 +80,9 @@ bool TReadAloud::ensureEngine()
             m_tts->availableLocales().isEmpty()) {
             m_why = QStringLiteral(u"No se puede leer en voz alta: no hay ningún servicio de voz en este equipo "
                                    u"(instale speech-dispatcher y espeak-ng).");
+            // Asked again from the start the next time: the service may come meanwhile.
+            delete m_tts;
+            m_tts = nullptr;
             return false;
         }
         connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State s) { speechState(int(s)); });
@@ -101,8 +104,8 @@ void TReadAloud::applyVoice(const ReadingStyle &style)
             m_tts->setVoice(v);
             return;
         }
-    if (!voices.isEmpty())
-        m_tts->setVoice(voices.first());
+    if (!voices.isEmpty() && style.voice.isEmpty())
+        m_tts->setLocale(kSpanish); // the service's own voice for Spanish
 }
 
 QStringList TReadAloud::voices()
@@ -150,6 +153,7 @@ void TReadAloud::start(bool fromScreen)
 {
     if (!ensureEngine()) {
         setState(State::Unavailable);
+        Q_EMIT unavailable(m_why);
         return;
     }
     if (m_inFlight)
@@ -223,6 +227,7 @@ void TReadAloud::speechState(int state)
         m_why = QStringLiteral(u"No se puede leer en voz alta: el servicio de voz ha dejado de responder.");
         run(QStringLiteral("__nvRead.clear()"));
         setState(State::Unavailable);
+        Q_EMIT unavailable(m_why);
         return;
     case QTextToSpeech::Ready:
         break;
@@ -299,9 +304,10 @@ void TReadAloud::slower()
 void TReadAloud::mark(int index)
 {
     const ReadingStyle &style = TReadingStyles::instance().current();
-    run(QStringLiteral("__nvRead.mark(%1, %2, %3)")
+    run(QStringLiteral("__nvRead.mark(%1, %2, %3, %4)")
             .arg(index)
-            .arg(style.followSentence ? u"true" : u"false", darkTheme(style.theme) ? u"true" : u"false"));
+            .arg(style.followSentence ? u"true" : u"false", darkTheme(style.theme) ? u"true" : u"false")
+            .arg(m_coveredBelow));
 }
 
 void TReadAloud::pageLoaded(int percent)

@@ -55,11 +55,17 @@ public:
     // read from its top once laid out.
     std::function<bool()> onEnd;
 
+    // How much of the view's bottom something covers (the reading bar): the sentence read is kept
+    // in view above it.
+    void setCoveredBelow(int pixels) { m_coveredBelow = pixels; }
+
     // The voices of the speech service that speak Spanish, by name (empty when none is reached).
     QStringList voices();
 
 Q_SIGNALS:
     void stateChanged(nv::player::TReadAloud::State state);
+    // Reading could not start or go on, and why, in the reader's words (each time).
+    void unavailable(const QString &reason);
     // A sentence is handed to the voice.
     void sentenceStarted(int index, const QString &text);
 
@@ -85,6 +91,7 @@ private:
     bool m_pendingSay = false; // the current sentence is said once the voice has stopped
     bool m_continuing = false; // the owner is opening the next page to go on with
     QString m_why;
+    int m_coveredBelow = 0;
     QString m_voiceName;
 };
 

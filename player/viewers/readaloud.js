@@ -7,6 +7,7 @@
     let items = [];
     let marked = -1;
     let markStyle = { follow: true, dark: false };
+    let covered = 0; // pixels at the bottom something else covers
 
     function blockOf(node) {
         for (let e = node.parentElement; e; e = e.parentElement)
@@ -64,8 +65,10 @@
     function build() {
         items = [];
         for (const run of runs()) {
-            for (const [from, to] of pieces(run.text)) {
-                const piece = run.text.slice(from, to);
+            // A page's source lines break anywhere: only its sentences end them.
+            const flat = run.text.replace(/[\r\n\t\f]/g, ' ');
+            for (const [from, to] of pieces(flat)) {
+                const piece = flat.slice(from, to);
                 const lead = piece.length - piece.trimStart().length;
                 const words = piece.trim();
                 if (!/[\p{L}\p{N}]/u.test(words)) continue;
@@ -79,7 +82,7 @@
     }
     function visible(range) {
         for (const r of range.getClientRects())
-            if (r.bottom > 0 && r.top < window.innerHeight && r.width > 0) return true;
+            if (r.bottom > 0 && r.top < window.innerHeight - covered && r.width > 0) return true;
         return false;
     }
     function layer() {
@@ -123,7 +126,7 @@
         const rects = items[marked].range.getClientRects();
         if (!rects.length) return;
         const first = rects[0], last = rects[rects.length - 1];
-        if (first.top >= 0 && last.bottom <= window.innerHeight) return;
+        if (first.top >= 0 && last.bottom <= window.innerHeight - covered) return;
         window.scrollTo(0, window.scrollY + first.top - window.innerHeight / 4);
     }
     // Laid out again (a new size, a new typeface): the mark follows its words.
@@ -137,8 +140,9 @@
             let first = items.findIndex(function (it) { return visible(it.range); });
             return { list: items.map(function (it) { return it.text; }), first: Math.max(first, 0) };
         },
-        mark: function (i, follow, dark) {
+        mark: function (i, follow, dark, below) {
             marked = i;
+            covered = below || 0;
             markStyle = { follow: !!follow, dark: !!dark };
             draw();
             if (follow && marked >= 0 && marked < items.length) keepInView();

@@ -3,9 +3,11 @@
 #include "common/html/htmlview.h"
 #include "player/viewers/dialogs.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -83,6 +85,14 @@ const char *const kPanelStyle =
     "QToolButton { color: white; background: rgb(40,70,140); border: 1px solid rgb(20,40,90);"
     " border-radius: 3px; padding: 3px 10px; }"
     "QToolButton:focus { border: 2px solid #ffd000; }";
+
+// The reading panel is heard as the dialog it is.
+QAccessibleInterface *panelAccessible(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("nv::player::TReadingPanel") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
+    return nullptr;
+}
 
 } // namespace
 
@@ -191,6 +201,8 @@ TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
 {
     setObjectName(QStringLiteral("panelLectura"));
     setAccessibleName(QStringLiteral("Ajustes de lectura"));
+    static const bool roleKnown = (QAccessible::installFactory(panelAccessible), true);
+    Q_UNUSED(roleKnown);
     setStyleSheet(QString::fromLatin1(kPanelStyle));
     setFont(arial(13));
     setAutoFillBackground(true);
@@ -307,12 +319,15 @@ void TReadingPanel::apply()
 void TReadingPanel::open()
 {
     if (m_reader && !m_voicesListed) {
-        // The service is asked for its voices only once the reader looks at them.
-        m_voicesListed = true;
+        // The service is asked for its voices only once the reader looks at them, again while
+        // none answers.
+        const QStringList names = m_reader->voices();
+        m_voicesListed = !names.isEmpty();
         const QSignalBlocker block(cmbVoz);
-        for (const QString &name : m_reader->voices())
+        for (const QString &name : names)
             if (cmbVoz->findData(name) < 0)
                 cmbVoz->addItem(name, name);
+        cmbVoz->setItemText(0, m_voicesListed ? QStringLiteral("La del sistema") : QStringLiteral("Sin servicio de voz"));
         showStyle(TReadingStyles::instance().current());
     }
     m_before = QApplication::focusWidget();
@@ -322,10 +337,29 @@ void TReadingPanel::open()
     show();
     raise();
     cmbTema->setFocus(Qt::OtherFocusReason);
+    if (onShown)
+        onShown(true);
+}
+
+bool TReadingPanel::focusNextPrevChild(bool next)
+{
+    // Tab goes round the panel's own controls, not on to those it covers.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    if (chain.isEmpty())
+        return QFrame::focusNextPrevChild(next);
+    const int at = int(chain.indexOf(QApplication::focusWidget()));
+    const int n = int(chain.size());
+    chain[at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TReadingPanel::close()
 {
+    if (onShown)
+        onShown(false);
     hide();
     if (m_before)
         m_before->setFocus(Qt::OtherFocusReason);
@@ -343,13 +377,38 @@ TReadingTools::TReadingTools(QWidget *scope, html::THtmlView *view)
         else
             panel->open();
     });
-    connect(reader, &TReadAloud::stateChanged, this, [this](TReadAloud::State state) {
-        if (state == TReadAloud::State::Unavailable && showMessage)
-            showMessage(reader->unavailableReason());
+    connect(reader, &TReadAloud::unavailable, this, [this](const QString &reason) {
+        if (showMessage)
+            showMessage(reason);
     });
+    connect(reader, &TReadAloud::stateChanged, this, [this, view](TReadAloud::State state) {
+        // The bar goes with the reading: the keyboard that was in it goes back to the text.
+        if (!reader->active() && bar->isAncestorOf(QApplication::focusWidget()))
+            view->setFocus(Qt::OtherFocusReason);
+        actions.read->setText(state == TReadAloud::State::Reading  ? QStringLiteral("Pausa")
+                              : state == TReadAloud::State::Paused ? QStringLiteral("Seguir")
+                                                                   : QStringLiteral("Leer"));
+    });
+    // The sentence read is kept in view above the bar.
+    bar->installEventFilter(this);
+    // In the panel, Alt+arrows and Ctrl+Espacio are the lists' and boxes' own keys.
+    panel->onShown = [this](bool shown) {
+        for (QAction *a : {actions.pause, actions.previous, actions.next, actions.slower, actions.faster})
+            a->setEnabled(!shown);
+    };
+    view->setAccessibleDescription(QStringLiteral(
+        u"Ctrl+R lee en voz alta desde la primera línea en pantalla, Ctrl+Mayús+R desde el principio; "
+        u"Ctrl+Mayús+A abre los ajustes de lectura"));
     view->setReaderStyle(TReadingStyles::instance().current().css());
     connect(&TReadingStyles::instance(), &TReadingStyles::changed, view,
             [view](const ReadingStyle &style) { view->setReaderStyle(style.css()); });
+}
+
+bool TReadingTools::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == bar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        reader->setCoveredBelow(bar->height());
+    return QObject::eventFilter(watched, event);
 }
 
 bool TReadingTools::escape()

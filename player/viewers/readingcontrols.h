@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -76,6 +78,10 @@ public:
     // Shown over the middle of its parent with the keyboard in it; closing gives the keyboard back.
     void open();
     void close();
+    std::function<void(bool shown)> onShown;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showStyle(const ReadingStyle &style);
@@ -105,6 +111,9 @@ public:
 
     // Esc: closes the panel or stops the reading; false when neither was there to end.
     bool escape();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace nv::player

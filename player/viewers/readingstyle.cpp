@@ -109,14 +109,16 @@ QString ReadingStyle::css() const
         const QString fg = c.text.name(), bg = c.background.name(), link = c.link.name();
         rules += QStringLiteral("html,body{background:%2!important;color:%1!important}"
                                 "body{background-image:none!important}"
-                                "body *{color:inherit!important;background-color:transparent!important;"
+                                "body *,body *::before,body *::after,body *::first-letter,body *::first-line"
+                                "{color:inherit!important;background-color:transparent!important;"
                                 "background-image:none!important;border-color:%1!important}"
                                 "a[href],a[href] *{color:%3!important}a[href]{text-decoration:underline!important}")
                      .arg(fg, bg, link);
     }
     if (const QString f = family(typeface); !f.isEmpty())
-        // Preformatted text keeps its fixed width.
-        rules += QStringLiteral("body,body *:not(pre):not(pre *):not(code):not(kbd):not(samp):not(tt){font-family:%1!important}")
+        // Preformatted text keeps its fixed width, symbol fonts their symbols.
+        rules += QStringLiteral("body,body *:not(pre):not(pre *):not(code):not(kbd):not(samp):not(tt)"
+                                    ":not(font[face*=symbol i]):not(font[face*=wingdings i]){font-family:%1!important}")
                      .arg(f);
     if (lineHeight > 0)
         rules += QStringLiteral("body,body *{line-height:%1!important}").arg(number(lineHeight));

@@ -67,7 +67,7 @@ TEST(ReadAloud, ReadsTheSentencesInOrderMarksThemAndGoesOnToTheNextPage)
     loadAndWait(view, QStringLiteral(
         u"<h1>Huesos</h1><p>El fémur es largo. Su cabeza se une a la <a href='#c'>cadera</a>. ¿Y la tibia?</p>"
         u"<script>var oculto = 'nunca';</script><p style='display:none'>Esto no se ve.</p>"
-        u"<ul><li>Uno</li><li>Dos<br>y tres</li></ul>"));
+        u"<ul><li>Uno</li><li>Dos<br>y tres</li></ul><p>Una frase\npartida por el c\u00f3digo.</p>"));
     TReadAloud reader(&view);
     int pages = 0;
     reader.onEnd = [&] {
@@ -80,7 +80,7 @@ TEST(ReadAloud, ReadsTheSentencesInOrderMarksThemAndGoesOnToTheNextPage)
     ASSERT_TRUE(waitUntil([&] { return reader.state() == TReadAloud::State::Stopped && pages == 2; }, 30000))
         << said(speech);
     EXPECT_EQ(said(speech), joined(QStringList{QStringLiteral(u"Huesos"), QStringLiteral(u"El fémur es largo."), QStringLiteral(u"Su cabeza se une a la cadera."), QStringLiteral(u"¿Y la tibia?"),
-                                            QStringLiteral(u"Uno"), QStringLiteral(u"Dos"), QStringLiteral(u"y tres"), QStringLiteral(u"Segunda página.")}));
+                                            QStringLiteral(u"Uno"), QStringLiteral(u"Dos"), QStringLiteral(u"y tres"), QStringLiteral(u"Una frase partida por el código."), QStringLiteral(u"Segunda página.")}));
     // Stopped, nothing is left marked.
     EXPECT_TRUE(waitUntil([&] { return eval(view, QStringLiteral("__nvRead.markRects().length")).toInt() == 0; }));
 }
@@ -132,11 +132,13 @@ TEST(ReadAloud, SaysInSpanishWhenNoSpeechServiceRuns)
     html::THtmlView view;
     loadAndWait(view, QStringLiteral("<p>Algo.</p>"));
     TReadingTools tools(&view, &view);
-    QString message;
-    tools.showMessage = [&](const QString &m) { message = m; };
+    QStringList messages;
+    tools.showMessage = [&](const QString &m) { messages << m; };
     tools.actions.read->trigger();
     EXPECT_EQ(tools.reader->state(), TReadAloud::State::Unavailable);
-    EXPECT_TRUE(message.startsWith(u"No se puede leer en voz alta")) << message.toStdString();
+    tools.actions.read->trigger(); // asked again, said again
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(u"No se puede leer en voz alta")) << messages[1].toStdString();
     EXPECT_FALSE(tools.bar->isVisible());
 }
 
