@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPdfDocument>
+#include <QScreen>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -311,8 +312,22 @@ TdlgImprimir::TdlgImprimir(QWidget *parent)
 
 TdlgImprimir::~TdlgImprimir() = default;
 
+void TdlgImprimir::fitHeight(int available)
+{
+    // The title bar and the frame, which the window manager adds, need room too.
+    constexpr int kDesigned = 551, kFrame = 40, kLeast = 300;
+    const int h = std::clamp(available - kFrame, kLeast, kDesigned);
+    setFixedSize(641, h);
+    buffer->setGeometry(6, 32, 540, h - 37);
+    btnFinalizar->move(552, h - 71);
+    btnCancelar->move(552, h - 39);
+}
+
 void TdlgImprimir::PreparePreview(const QString &html, int height, int width, bool portrait)
 {
+    const QWidget *over = parentWidget() ? parentWidget() : this;
+    if (const QScreen *screen = over->screen())
+        fitHeight(screen->availableGeometry().height());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore
     {
@@ -332,7 +347,11 @@ void TdlgImprimir::PreparePreview(const QString &html, int height, int width, bo
     if (doc.pageCount() < 1)
         return;
     const QSize fit = QSizeF(width, height).scaled(buffer->size(), Qt::KeepAspectRatio).toSize();
-    buffer->setPixmap(QPixmap::fromImage(doc.render(0, fit)));
+    // Drawn at the screen's own pixels, so that it is sharp on a scaled desktop.
+    const qreal ratio = buffer->devicePixelRatioF();
+    QImage picture = doc.render(0, (QSizeF(fit) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    buffer->setPixmap(QPixmap::fromImage(picture));
 }
 
 void TdlgImprimir::btnFinalizarClick()

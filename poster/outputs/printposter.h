@@ -65,6 +65,9 @@ public:
     QPointer<QWidget> printingNotice;
 
     void PreparePreview(const QString &html, int height, int width, bool portrait);
+    // On a screen lower than the dialog (960 x 540 at 200 %), the preview box gives up height so
+    // that the title bar and the buttons stay on it; `available` is the screen's free height.
+    void fitHeight(int available);
     void btnFinalizarClick();
 
     const QByteArray &posterPage() const { return m_page; }

@@ -110,6 +110,19 @@ TEST(PrintPoster, OnlyTheOrientationStaysForTheNextPrintAndTheJobIsNamedByThePos
     dlg.printer().setOutputFileName(QString());
 }
 
+// On a low screen (960 x 540 logical) the dialog gives up preview height: its buttons stay on it.
+TEST(PrintPoster, FitsALowScreen)
+{
+    TdlgImprimir dlg;
+    for (const auto &[available, height] : {std::pair{1040, 551}, std::pair{540 - 28, 472}, std::pair{200, 300}}) {
+        dlg.fitHeight(available);
+        EXPECT_EQ(dlg.height(), height) << available;
+        EXPECT_EQ(dlg.buffer->geometry().bottom(), height - 6) << available;
+        EXPECT_LE(dlg.btnCancelar->geometry().bottom(), height - 12) << available;
+        EXPECT_GT(dlg.btnCancelar->y(), dlg.btnFinalizar->geometry().bottom()) << available;
+    }
+}
+
 TEST(PrintPoster, CancelKeepsThePreviewAndAnUnrenderablePageStaysEmpty)
 {
     TempTree tree;
