@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+#include <cmath>
 #include <mutex>
 
 namespace nv {
@@ -129,6 +130,28 @@ void drawFocusRing(QPainter &painter, const QWidget &widget)
     painter.setPen(QPen(QColor(255, 220, 90), 1, Qt::DotLine));
     painter.drawRect(r);
     painter.restore();
+}
+
+namespace {
+
+double channel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace nv

@@ -1,5 +1,6 @@
 #pragma once
 
+class QColor;
 class QPainter;
 class QWidget;
 
@@ -12,5 +13,8 @@ void installWidgetAccessibility();
 
 // The keyboard focus ring every focusable painted widget draws over itself.
 void drawFocusRing(QPainter &painter, const QWidget &widget);
+
+// WCAG's contrast ratio of two opaque colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
 
 } // namespace nv

@@ -250,7 +250,7 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     }
     btnLeer->setAccessibleName(QStringLiteral("Leer en voz alta"));
     btnAjustesLectura->setAccessibleName(QStringLiteral("Ajustes de lectura"));
-    lectura->bar->setGeometry(2, 463, 780, 36);
+    lectura->placeBar(QRect(2, 463, 780, 36));
     lectura->showMessage = [this](const QString &message) {
         if (mostrarMensaje)
             mostrarMensaje(message);

@@ -131,7 +131,11 @@ void TReadAloud::run(const QString &call, std::function<void(const QVariant &)> 
 {
     if (!m_view)
         return;
-    const QString code = helperSource() + QStringLiteral(";\n") + call;
+    // The helper comes with the page's first call (the sentences); later calls find it, and on
+    // a page without it they do nothing.
+    const QString code = call.startsWith(u"__nvRead.sentences")
+                             ? helperSource() + QStringLiteral(";\n") + call
+                             : QStringLiteral("window.__nvRead && ") + call;
     QPointer<TReadAloud> self(this);
     m_view->webView()->page()->runJavaScript(code, QWebEngineScript::ApplicationWorld, [self, then](const QVariant &v) {
         if (self && then)

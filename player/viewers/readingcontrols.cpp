@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -389,8 +388,6 @@ TReadingTools::TReadingTools(QWidget *scope, html::THtmlView *view)
                               : state == TReadAloud::State::Paused ? QStringLiteral("Seguir")
                                                                    : QStringLiteral("Leer"));
     });
-    // The sentence read is kept in view above the bar.
-    bar->installEventFilter(this);
     // In the panel, Alt+arrows and Ctrl+Espacio are the lists' and boxes' own keys.
     panel->onShown = [this](bool shown) {
         for (QAction *a : {actions.pause, actions.previous, actions.next, actions.slower, actions.faster})
@@ -404,11 +401,11 @@ TReadingTools::TReadingTools(QWidget *scope, html::THtmlView *view)
             [view](const ReadingStyle &style) { view->setReaderStyle(style.css()); });
 }
 
-bool TReadingTools::eventFilter(QObject *watched, QEvent *event)
+void TReadingTools::placeBar(const QRect &geometry)
 {
-    if (watched == bar && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        reader->setCoveredBelow(bar->height());
-    return QObject::eventFilter(watched, event);
+    bar->setGeometry(geometry);
+    // The sentence read is kept in view above the bar.
+    reader->setCoveredBelow(geometry.height());
 }
 
 bool TReadingTools::escape()

@@ -111,9 +111,8 @@ public:
 
     // Esc: closes the panel or stops the reading; false when neither was there to end.
     bool escape();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The bar over the bottom of the text.
+    void placeBar(const QRect &geometry);
 };
 
 } // namespace nv::player

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/accessibility.h" // contrastRatio, which the themes are held to
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -49,9 +51,6 @@ struct ReadingStyle
     static ReadingStyle load();
     void save() const;
 };
-
-// WCAG's contrast ratio of two opaque colours (1 to 21).
-double contrastRatio(const QColor &a, const QColor &b);
 
 // The one style every view shows: views follow it as it changes.
 class TReadingStyles final : public QObject

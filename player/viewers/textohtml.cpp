@@ -106,7 +106,7 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
 
     lectura = new TReadingTools(fondo, htmTexto);
-    lectura->bar->setGeometry(18, 401, 723, 36);
+    lectura->placeBar(QRect(18, 401, 723, 36));
     btnAjustesLectura = button("btnAjustesLectura", QStringLiteral("Aa"), QRect(600, 17, 50, 31));
     btnAjustesLectura->setAccessibleName(QStringLiteral("Ajustes de lectura"));
     btnAjustesLectura->setToolTip(lectura->actions.settings->toolTip());

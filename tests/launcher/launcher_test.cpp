@@ -5,6 +5,7 @@
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
 #include "common/platform/registry.h"
+#include "common/widgets/accessibility.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
@@ -28,8 +29,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace nv;
 using namespace nv::launcher;
@@ -444,15 +443,8 @@ TEST(LaunchMenu, HighContrastEntryForTheBooksReader)
     const QRect entry = menu.btn[0]->geometry();
     double least = 21;
     for (int y = entry.top(); y <= entry.bottom(); y += 2)
-        for (int x = entry.left(); x <= entry.right(); x += 4) {
-            const QColor c = art.pixelColor(x, y);
-            const auto lum = [](const QColor &k) {
-                const auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-                return 0.2126 * ch(k.redF()) + 0.7152 * ch(k.greenF()) + 0.0722 * ch(k.blueF());
-            };
-            const double a = lum(menu.btn[0]->FontColor()), b = lum(c);
-            least = std::min(least, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
-        }
+        for (int x = entry.left(); x <= entry.right(); x += 4)
+            least = std::min(least, nv::contrastRatio(menu.btn[0]->FontColor(), art.pixelColor(x, y)));
     EXPECT_GE(least, 7) << menu.btn[0]->FontColor().name().toStdString();
 }
 
