@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrinter>
 #include <QSettings>
 #include <QToolButton>
 
@@ -251,4 +254,42 @@ TEST(ReadingStyle, PanelRestylesThePageInPlace)
         return got.size() == 9 && got[0].toString() == u"rgb(136, 136, 136)";
     }));
     EXPECT_EQ(got[8].toInt(), 1);
+}
+
+// The reader's colours are the screen's: the printed page keeps the book's design.
+TEST(ReadingStyle, PrintingKeepsTheBooksDesign)
+{
+    StyleGuard guard;
+    html::THtmlView view;
+    view.resize(600, 400);
+    view.show();
+    TReadingTools tools(&view, &view);
+    loadAndWait(view, QStringLiteral("<body style='background:#fff;color:#000'><h1>T\u00edtulo</h1>") +
+                          QStringLiteral("<p>Texto de la p\u00e1gina.</p>").repeated(40) + QStringLiteral("</body>"));
+    ReadingStyle high;
+    high.theme = ReadingStyle::Theme::HighContrast;
+    TReadingStyles::instance().set(high);
+    ASSERT_TRUE(waitUntil([&] {
+        return eval(view, QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString() == u"rgb(0, 0, 0)";
+    }));
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(guard.config.path(QStringLiteral("impreso.pdf")));
+    int pages = -1;
+    view.Print(std::make_shared<html::PrinterSink>(printer), html::THtmlView::PrintOptions{}, [&](int n) { pages = n; });
+    ASSERT_TRUE(waitUntil([&] { return pages >= 0; }, 30000));
+    ASSERT_GT(pages, 0);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(guard.config.path(QStringLiteral("impreso.pdf"))), QPdfDocument::Error::None);
+    // On white paper (the margins are left transparent).
+    QImage page(300, 424, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, pdf.render(0, page.size()));
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 64;
+    // Black text on white paper: a few dark pixels, not a black page.
+    EXPECT_GT(dark, 0);
+    EXPECT_LT(dark, page.width() * page.height() / 5);
 }
