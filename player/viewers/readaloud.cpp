@@ -3,6 +3,8 @@
 #include "common/html/htmlview.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QTextToSpeech>
 #include <QVoice>
 #include <QWebEnginePage>
@@ -30,6 +32,35 @@ const QString &helperSource()
 
 const QLocale kSpanish(QLocale::Spanish, QLocale::Spain);
 
+// The socket speech-dispatcher's clients reach it on: SPEECHD_ADDRESS's ("unix_socket:PATH"),
+// else the runtime folder's.
+QString serviceSocket()
+{
+    const QString address = qEnvironmentVariable("SPEECHD_ADDRESS");
+    if (address.startsWith(u"unix_socket:"))
+        return address.mid(12);
+    if (!address.isEmpty())
+        return {}; // over the network: not looked at
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/speech-dispatcher/speechd.sock");
+}
+
+// A service that is there but answers nothing would hold the program in its first call for good
+// (the speech library waits without end): asked first, for a few seconds at most. A service not
+// yet there is started by the library as usual.
+bool serviceWedged()
+{
+    const QString path = serviceSocket();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(2000))
+        return false; // a socket left behind: the library starts a new service
+    socket.write("HELP\r\n");
+    return !(socket.waitForBytesWritten(2000) && socket.waitForReadyRead(3000));
+}
+
 bool darkTheme(ReadingStyle::Theme theme)
 {
     return theme == ReadingStyle::Theme::Night || theme == ReadingStyle::Theme::HighContrast;
@@ -39,6 +70,19 @@ bool darkTheme(ReadingStyle::Theme theme)
 
 TReadAloud::TReadAloud(html::THtmlView *view, QObject *parent) : QObject(parent), m_view(view)
 {
+    // A service that takes the text and never begins to say it (a voice without a sound device):
+    // said, not a reading that waits for ever.
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(15000);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        if (!m_inFlight || m_begun || m_state != State::Reading)
+            return;
+        stop();
+        m_why = QStringLiteral(u"No se puede leer en voz alta: el servicio de voz no empieza a hablar "
+                               u"(compruebe que el equipo tiene sonido).");
+        setState(State::Unavailable);
+        Q_EMIT unavailable(m_why);
+    });
     connect(view, &html::THtmlView::progress, this, &TReadAloud::pageLoaded);
     // Another page opened by the reader ends the reading of this one.
     connect(view->webView()->page(), &QWebEnginePage::loadStarted, this, [this] {
@@ -70,6 +114,11 @@ bool TReadAloud::ensureEngine()
         if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd"))) {
             m_why = QStringLiteral(u"No se puede leer en voz alta: falta el complemento de voz de Qt "
                                    u"(qt6-speech-speechd-plugin) en este equipo.");
+            return false;
+        }
+        if (serviceWedged()) {
+            m_why = QStringLiteral(u"No se puede leer en voz alta: el servicio de voz del equipo no responde "
+                                   u"(reinicie la sesión o el servicio speech-dispatcher).");
             return false;
         }
         m_tts = new QTextToSpeech(QStringLiteral("speechd"), this);
@@ -212,6 +261,7 @@ void TReadAloud::say()
     m_inFlight = true;
     m_begun = false;
     m_tts->say(m_sentences.at(m_index));
+    m_silence.start();
 }
 
 void TReadAloud::speechState(int state)
@@ -219,6 +269,7 @@ void TReadAloud::speechState(int state)
     switch (QTextToSpeech::State(state)) {
     case QTextToSpeech::Speaking:
         m_begun = true;
+        m_silence.stop();
         return;
     case QTextToSpeech::Paused:
         return;
@@ -261,6 +312,7 @@ void TReadAloud::pauseOrResume()
     if (m_state != State::Reading)
         return;
     setState(State::Paused);
+    m_silence.stop();
     m_pendingSay = false;
     if (m_inFlight)
         m_tts->stop();
@@ -268,6 +320,7 @@ void TReadAloud::pauseOrResume()
 
 void TReadAloud::stop()
 {
+    m_silence.stop();
     m_continuing = false;
     m_pendingSay = false;
     if (m_tts && m_inFlight)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -92,6 +93,7 @@ private:
     bool m_continuing = false; // the owner is opening the next page to go on with
     QString m_why;
     int m_coveredBelow = 0;
+    QTimer m_silence; // the voice has not begun the sentence it was given
     QString m_voiceName;
 };
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLocalServer>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -292,4 +293,24 @@ TEST(ReadingStyle, PrintingKeepsTheBooksDesign)
     // Black text on white paper: a few dark pixels, not a black page.
     EXPECT_GT(dark, 0);
     EXPECT_LT(dark, page.width() * page.height() / 5);
+}
+
+// A speech service that takes the connection and answers nothing (as a wedged speech-dispatcher
+// does): said in a few seconds, the program never held.
+TEST(ReadAloud, SaysWhenTheSpeechServiceAnswersNothing)
+{
+    const nv::test::TempTree tree;
+    QLocalServer wedged;
+    ASSERT_TRUE(wedged.listen(tree.path(QStringLiteral("speechd.sock"))));
+    QObject::connect(&wedged, &QLocalServer::newConnection, [&] { wedged.nextPendingConnection(); });
+    const nv::test::ScopedEnv address("SPEECHD_ADDRESS", QStringLiteral("unix_socket:") + wedged.fullServerName());
+    html::THtmlView view;
+    loadAndWait(view, QStringLiteral("<p>Algo.</p>"));
+    TReadingTools tools(&view, &view);
+    QStringList messages;
+    tools.showMessage = [&](const QString &m) { messages << m; };
+    tools.actions.read->trigger();
+    EXPECT_EQ(tools.reader->state(), TReadAloud::State::Unavailable);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(u"no responde")) << messages[0].toStdString();
 }
