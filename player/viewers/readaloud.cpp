@@ -70,15 +70,14 @@ bool darkTheme(ReadingStyle::Theme theme)
 
 TReadAloud::TReadAloud(html::THtmlView *view, QObject *parent) : QObject(parent), m_view(view)
 {
-    // A service that takes the text and never begins to say it (a voice without a sound device):
-    // said, not a reading that waits for ever.
+    // A service that takes a sentence and never begins or never ends it (a voice without a sound
+    // device): said, not a reading that waits for ever. The slowest voice says a word a second.
     m_silence.setSingleShot(true);
-    m_silence.setInterval(15000);
     connect(&m_silence, &QTimer::timeout, this, [this] {
-        if (!m_inFlight || m_begun || m_state != State::Reading)
+        if (!m_inFlight || m_state != State::Reading)
             return;
         stop();
-        m_why = QStringLiteral(u"No se puede leer en voz alta: el servicio de voz no empieza a hablar "
+        m_why = QStringLiteral(u"No se puede leer en voz alta: la voz no llega a decir la frase "
                                u"(compruebe que el equipo tiene sonido).");
         setState(State::Unavailable);
         Q_EMIT unavailable(m_why);
@@ -261,7 +260,7 @@ void TReadAloud::say()
     m_inFlight = true;
     m_begun = false;
     m_tts->say(m_sentences.at(m_index));
-    m_silence.start();
+    m_silence.start(15000);
 }
 
 void TReadAloud::speechState(int state)
@@ -269,7 +268,7 @@ void TReadAloud::speechState(int state)
     switch (QTextToSpeech::State(state)) {
     case QTextToSpeech::Speaking:
         m_begun = true;
-        m_silence.stop();
+        m_silence.start(10000 + 1000 * int(m_sentences.value(m_index).count(u' ') + 1));
         return;
     case QTextToSpeech::Paused:
         return;
@@ -298,6 +297,7 @@ void TReadAloud::speechState(int state)
     // The end of a sentence cancelled before this one began is not this one's end.
     if (!m_begun)
         return;
+    m_silence.stop();
     m_inFlight = false;
     if (m_state == State::Reading)
         speakAt(m_index + 1);

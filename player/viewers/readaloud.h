@@ -93,7 +93,7 @@ private:
     bool m_continuing = false; // the owner is opening the next page to go on with
     QString m_why;
     int m_coveredBelow = 0;
-    QTimer m_silence; // the voice has not begun the sentence it was given
+    QTimer m_silence; // the voice has not begun or not ended the sentence it was given
     QString m_voiceName;
 };
 

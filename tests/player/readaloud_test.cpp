@@ -314,3 +314,21 @@ TEST(ReadAloud, SaysWhenTheSpeechServiceAnswersNothing)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(u"no responde")) << messages[0].toStdString();
 }
+
+// A voice that takes a sentence and never ends it (a speech module without a sound device):
+// said once the slowest voice would have said it, not a reading that waits for good.
+TEST(ReadAloud, SaysWhenTheVoiceNeverEndsASentence)
+{
+    SpeechService speech(120);
+    ASSERT_TRUE(speech.running());
+    html::THtmlView view;
+    loadAndWait(view, QStringLiteral("<p>Hola.</p>"));
+    TReadingTools tools(&view, &view);
+    QStringList messages;
+    tools.showMessage = [&](const QString &m) { messages << m; };
+    tools.actions.read->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 60000));
+    EXPECT_TRUE(messages[0].contains(u"no llega a decir la frase")) << messages[0].toStdString();
+    EXPECT_EQ(tools.reader->state(), TReadAloud::State::Unavailable);
+    EXPECT_EQ(said(speech), "Hola.");
+}
