@@ -4,6 +4,7 @@
 #include "common/widgets/nvpanel.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QPainter>
 
 #include <cmath>
@@ -147,6 +148,13 @@ double luminance(const QColor &c)
 }
 
 } // namespace
+
+void announceComboValue(QComboBox *box)
+{
+    const auto say = [box] { box->setAccessibleDescription(box->currentText()); };
+    say();
+    QObject::connect(box, &QComboBox::currentTextChanged, box, say);
+}
 
 double contrastRatio(const QColor &a, const QColor &b)
 {

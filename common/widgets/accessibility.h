@@ -1,6 +1,7 @@
 #pragma once
 
 class QColor;
+class QComboBox;
 class QPainter;
 class QWidget;
 
@@ -13,6 +14,11 @@ void installWidgetAccessibility();
 
 // The keyboard focus ring every focusable painted widget draws over itself.
 void drawFocusRing(QPainter &painter, const QWidget &widget);
+
+// A drop-down list's chosen entry, said with its label: a screen reader takes a labelled box's
+// name from its label and finds no value in Qt's box, so the entry goes in its description, kept
+// up to date (a screen reader says a changed description of the control it is on).
+void announceComboValue(QComboBox *box);
 
 // WCAG's contrast ratio of two opaque colours (1 to 21).
 double contrastRatio(const QColor &a, const QColor &b);

@@ -1,6 +1,7 @@
 #include "player/viewers/readingcontrols.h"
 
 #include "common/html/htmlview.h"
+#include "common/widgets/accessibility.h"
 #include "player/viewers/dialogs.h"
 
 #include <QAccessibleWidget>
@@ -85,12 +86,22 @@ const char *const kPanelStyle =
     " border-radius: 3px; padding: 3px 10px; }"
     "QToolButton:focus { border: 2px solid #ffd000; }";
 
-// The reading panel is heard as the dialog it is.
+// The reading panel is heard as a named pane around its controls. Not as a dialog: a screen
+// reader takes a dialog for a window of its own, and one not active, and then says nothing of
+// the controls in it (seen with Orca).
 QAccessibleInterface *panelAccessible(const QString &key, QObject *object)
 {
     if (key == QLatin1String("nv::player::TReadingPanel") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
     return nullptr;
+}
+
+// Known before the panel is first asked about: its parent, unchanged.
+QWidget *withPanelRole(QWidget *parent)
+{
+    static const bool installed = (QAccessible::installFactory(panelAccessible), true);
+    Q_UNUSED(installed);
+    return parent;
 }
 
 } // namespace
@@ -191,7 +202,7 @@ void TReadAloudBar::update(TReadAloud::State state)
 }
 
 TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
-    : QFrame(parent), cmbTema(new QComboBox(this)), cmbLetra(new QComboBox(this)), cmbInterlineado(new QComboBox(this)),
+    : QFrame(withPanelRole(parent)), cmbTema(new QComboBox(this)), cmbLetra(new QComboBox(this)), cmbInterlineado(new QComboBox(this)),
       cmbLetras(new QComboBox(this)), cmbPalabras(new QComboBox(this)),
       chkSeguir(new QCheckBox(QStringLiteral("Resaltar la frase que se lee y mantenerla a la vista"), this)),
       cmbVoz(new QComboBox(this)), sldVelocidad(new QSlider(Qt::Horizontal, this)),
@@ -200,8 +211,6 @@ TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
 {
     setObjectName(QStringLiteral("panelLectura"));
     setAccessibleName(QStringLiteral("Ajustes de lectura"));
-    static const bool roleKnown = (QAccessible::installFactory(panelAccessible), true);
-    Q_UNUSED(roleKnown);
     setStyleSheet(QString::fromLatin1(kPanelStyle));
     setFont(arial(13));
     setAutoFillBackground(true);
@@ -220,6 +229,8 @@ TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
         auto *l = new QLabel(label, this);
         l->setBuddy(field);
         field->setAccessibleName(QString(label).remove(u'&').remove(u':'));
+        if (auto *box = qobject_cast<QComboBox *>(field))
+            announceComboValue(box);
         field->setMinimumWidth(230);
         form->addRow(l, field);
     };

@@ -5,6 +5,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/speechservice.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -331,4 +332,20 @@ TEST(ReadAloud, SaysWhenTheVoiceNeverEndsASentence)
     EXPECT_TRUE(messages[0].contains(u"no llega a decir la frase")) << messages[0].toStdString();
     EXPECT_EQ(tools.reader->state(), TReadAloud::State::Unavailable);
     EXPECT_EQ(said(speech), "Hola.");
+}
+
+// What a screen reader hears of the panel: a named pane (a window role made Orca say nothing of
+// the controls in it), and each list with its chosen entry.
+TEST(ReadingStyle, PanelIsHeardAsAPaneWithItsChoices)
+{
+    StyleGuard guard;
+    html::THtmlView view;
+    TReadingTools tools(&view, &view);
+    QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(tools.panel);
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->role(), QAccessible::Pane);
+    EXPECT_EQ(pane->text(QAccessible::Name), QStringLiteral("Ajustes de lectura"));
+    tools.panel->cmbTema->setCurrentIndex(int(ReadingStyle::Theme::Sepia));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tools.panel->cmbTema)->text(QAccessible::Description),
+              QStringLiteral("Sepia"));
 }
