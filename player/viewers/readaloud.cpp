@@ -46,7 +46,7 @@ QString serviceSocket()
 }
 
 // A service that is there but answers nothing would hold the program in its first call for good
-// (the speech library waits without end): asked first, for a few seconds at most. A service not
+// (the speech library waits without end): asked first, for two seconds at most. A service not
 // yet there is started by the library as usual.
 bool serviceWedged()
 {
@@ -55,10 +55,11 @@ bool serviceWedged()
         return false;
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(2000))
+    if (!socket.waitForConnected(500))
         return false; // a socket left behind: the library starts a new service
     socket.write("HELP\r\n");
-    return !(socket.waitForBytesWritten(2000) && socket.waitForReadyRead(3000));
+    // A live service answers at once.
+    return !(socket.waitForBytesWritten(500) && socket.waitForReadyRead(1500));
 }
 
 bool darkTheme(ReadingStyle::Theme theme)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -206,8 +207,8 @@ TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
       cmbLetras(new QComboBox(this)), cmbPalabras(new QComboBox(this)),
       chkSeguir(new QCheckBox(QStringLiteral("Resaltar la frase que se lee y mantenerla a la vista"), this)),
       cmbVoz(new QComboBox(this)), sldVelocidad(new QSlider(Qt::Horizontal, this)),
-      btnLeer(new QToolButton(this)), btnRestablecer(new QToolButton(this)), btnCerrar(new QToolButton(this)),
-      m_reader(reader)
+      lblAviso(new QLabel(this)), btnLeer(new QToolButton(this)), btnRestablecer(new QToolButton(this)),
+      btnCerrar(new QToolButton(this)), m_reader(reader)
 {
     setObjectName(QStringLiteral("panelLectura"));
     setAccessibleName(QStringLiteral("Ajustes de lectura"));
@@ -255,6 +256,11 @@ TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
     row(QStringLiteral("&Voz:"), cmbVoz, "cmbVoz");
     row(QStringLiteral("V&elocidad de lectura:"), sldVelocidad, "sldVelocidad");
 
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setWordWrap(true);
+    lblAviso->setStyleSheet(QStringLiteral("QLabel { color: rgb(150,0,0); }"));
+    lblAviso->hide();
+    column->addWidget(lblAviso);
     auto *buttons = new QHBoxLayout;
     btnLeer->setObjectName(QStringLiteral("btnLeer"));
     btnLeer->setText(QStringLiteral("Leer en voz alta"));
@@ -297,6 +303,11 @@ void TReadingPanel::setReadAction(QAction *read)
 
 void TReadingPanel::showStyle(const ReadingStyle &style)
 {
+    const QString &failure = TReadingStyles::instance().saveFailure();
+    lblAviso->setText(failure);
+    lblAviso->setVisible(!failure.isEmpty());
+    if (isVisible())
+        adjustSize();
     const QSignalBlocker b1(cmbTema), b2(cmbLetra), b3(cmbInterlineado), b4(cmbLetras), b5(cmbPalabras), b6(chkSeguir),
         b7(cmbVoz), b8(sldVelocidad);
     cmbTema->setCurrentIndex(int(style.theme));
@@ -328,18 +339,6 @@ void TReadingPanel::apply()
 
 void TReadingPanel::open()
 {
-    if (m_reader && !m_voicesListed) {
-        // The service is asked for its voices only once the reader looks at them, again while
-        // none answers.
-        const QStringList names = m_reader->voices();
-        m_voicesListed = !names.isEmpty();
-        const QSignalBlocker block(cmbVoz);
-        for (const QString &name : names)
-            if (cmbVoz->findData(name) < 0)
-                cmbVoz->addItem(name, name);
-        cmbVoz->setItemText(0, m_voicesListed ? QStringLiteral("La del sistema") : QStringLiteral("Sin servicio de voz"));
-        showStyle(TReadingStyles::instance().current());
-    }
     m_before = QApplication::focusWidget();
     adjustSize();
     if (QWidget *p = parentWidget())
@@ -349,6 +348,23 @@ void TReadingPanel::open()
     cmbTema->setFocus(Qt::OtherFocusReason);
     if (onShown)
         onShown(true);
+    // The speech service is asked for its voices only once the reader looks at them (again while
+    // none answers), once the panel is on screen.
+    QTimer::singleShot(0, this, &TReadingPanel::listVoices);
+}
+
+void TReadingPanel::listVoices()
+{
+    if (m_reader && !m_voicesListed && isVisible()) {
+        const QStringList names = m_reader->voices();
+        m_voicesListed = !names.isEmpty();
+        const QSignalBlocker block(cmbVoz);
+        for (const QString &name : names)
+            if (cmbVoz->findData(name) < 0)
+                cmbVoz->addItem(name, name);
+        cmbVoz->setItemText(0, m_voicesListed ? QStringLiteral("La del sistema") : QStringLiteral("Sin servicio de voz"));
+        showStyle(TReadingStyles::instance().current());
+    }
 }
 
 bool TReadingPanel::focusNextPrevChild(bool next)

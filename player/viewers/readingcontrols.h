@@ -68,6 +68,7 @@ public:
     QCheckBox *chkSeguir;
     QComboBox *cmbVoz;
     QSlider *sldVelocidad;
+    QLabel *lblAviso; // why the choices are not kept, when they are not
     QToolButton *btnLeer; // shown once given the reading's action
     QToolButton *btnRestablecer;
     QToolButton *btnCerrar;
@@ -85,6 +86,7 @@ protected:
 
 private:
     void showStyle(const ReadingStyle &style);
+    void listVoices();
     void apply();
 
     QPointer<TReadAloud> m_reader;

@@ -1,6 +1,7 @@
 #include "player/viewers/readingstyle.h"
 
 #include <QFontDatabase>
+#include <QDir>
 #include <QSettings>
 
 #include <algorithm>
@@ -133,7 +134,7 @@ ReadingStyle ReadingStyle::load()
     return style;
 }
 
-void ReadingStyle::save() const
+QString ReadingStyle::save() const
 {
     QSettings s = userSettings();
     s.beginGroup(QStringLiteral("Lectura"));
@@ -145,6 +146,12 @@ void ReadingStyle::save() const
     s.setValue(QStringLiteral("Velocidad"), rate);
     s.setValue(QStringLiteral("SeguirFrase"), followSentence);
     s.setValue(QStringLiteral("Voz"), voice);
+    s.endGroup();
+    s.sync();
+    if (s.status() == QSettings::NoError)
+        return {};
+    return QStringLiteral(u"No se pueden guardar los ajustes de lectura en %1: se aplican mientras el libro esté abierto.")
+        .arg(QDir::toNativeSeparators(s.fileName()));
 }
 
 TReadingStyles::TReadingStyles() : m_style(ReadingStyle::load()) {}
@@ -160,7 +167,7 @@ void TReadingStyles::set(const ReadingStyle &style)
     if (style == m_style)
         return;
     m_style = style;
-    m_style.save();
+    m_saveFailure = m_style.save();
     Q_EMIT changed(m_style);
 }
 

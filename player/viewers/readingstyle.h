@@ -49,7 +49,8 @@ struct ReadingStyle
 
     // The user's choice, as last saved; the defaults where nothing or nonsense is stored.
     static ReadingStyle load();
-    void save() const;
+    // Empty when kept; else where it could not be written, in the reader's words.
+    QString save() const;
 };
 
 // The one style every view shows: views follow it as it changes.
@@ -60,8 +61,10 @@ class TReadingStyles final : public QObject
 public:
     static TReadingStyles &instance();
     const ReadingStyle &current() const { return m_style; }
-    // Applies and keeps it.
+    // Applies and keeps it; where it cannot be kept, it still applies for the run.
     void set(const ReadingStyle &style);
+    // Why the last choice could not be kept; empty when it was.
+    const QString &saveFailure() const { return m_saveFailure; }
 
 Q_SIGNALS:
     void changed(const nv::player::ReadingStyle &style);
@@ -69,6 +72,7 @@ Q_SIGNALS:
 private:
     TReadingStyles();
     ReadingStyle m_style;
+    QString m_saveFailure;
 };
 
 } // namespace nv::player

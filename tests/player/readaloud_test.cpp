@@ -349,3 +349,21 @@ TEST(ReadingStyle, PanelIsHeardAsAPaneWithItsChoices)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(tools.panel->cmbTema)->text(QAccessible::Description),
               QStringLiteral("Sepia"));
 }
+
+// Settings that cannot be written (the settings folder is not a folder): the choice applies for
+// the run and the panel says where it could not be kept.
+TEST(ReadingStyle, AChoiceThatCannotBeKeptStillAppliesAndIsSaid)
+{
+    const nv::test::TempTree tree;
+    const QString notAFolder = tree.write(QStringLiteral("ocupado"), "x");
+    const nv::test::ScopedEnv home("XDG_CONFIG_HOME", notAFolder);
+    html::THtmlView view;
+    TReadingTools tools(&view, &view);
+    tools.panel->open();
+    tools.panel->cmbTema->setCurrentIndex(int(ReadingStyle::Theme::Night));
+    EXPECT_EQ(TReadingStyles::instance().current().theme, ReadingStyle::Theme::Night);
+    EXPECT_TRUE(tools.panel->lblAviso->isVisibleTo(tools.panel));
+    EXPECT_TRUE(tools.panel->lblAviso->text().startsWith(u"No se pueden guardar los ajustes de lectura en"))
+        << tools.panel->lblAviso->text().toStdString();
+    TReadingStyles::instance().set(ReadingStyle{});
+}
