@@ -28,6 +28,10 @@ if(NV_HARDENING AND NOT NV_SANITIZE AND NOT NV_BUILD_FUZZ)
     $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   target_link_options(nv_settings INTERFACE -pie -Wl,-z,relro -Wl,-z,now)
 endif()
+# The same sources give the same programs in whatever folders they are built: the folders are
+# left out of the debug information and of the file names the code records.
+target_compile_options(nv_settings INTERFACE
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 target_compile_definitions(nv_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_CONTEXTLESS_CONNECT)
 

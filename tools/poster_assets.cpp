@@ -3,7 +3,10 @@
 // The button, splash and about pictures, the start page's pictures and a manual in PDF under
 // DAT; each theme's preview, logo and figure; backgrounds (with a PNG the list must leave out)
 // and cliparts.
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTimeZone>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -18,6 +21,26 @@
 namespace {
 
 QString g_root;
+
+// The PDF writer dates the document now; a reproducible build (SOURCE_DATE_EPOCH) wants its own
+// date. Same length, so the cross-reference offsets stay right.
+void stampCreationDate(const QString &file)
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    QFile f(file);
+    if (!ok || !f.open(QIODevice::ReadWrite))
+        return;
+    QByteArray pdf = f.readAll();
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    if (at < 0)
+        return;
+    const QByteArray date = QDateTime::fromSecsSinceEpoch(epoch, QTimeZone::utc()).toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1();
+    pdf.replace(at + key.size(), date.size(), date);
+    f.seek(0);
+    f.write(pdf);
+}
 bool g_ok = true;
 
 void save(const QImage &img, const QString &relative, const char *format)
@@ -155,6 +178,7 @@ int main(int argc, char **argv)
                    QStringLiteral(u"1. Pulse Nuevo y siga el asistente.\n2. Escriba el contenido del póster.\n"
                                   u"3. Guarde, imprima o envíe el póster a la imprenta."));
     }
+    stampCreationDate(g_root + QStringLiteral("/DAT/manual.pdf"));
 
     const struct
     {

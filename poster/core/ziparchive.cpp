@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +26,19 @@ std::function<void()> beforeCommit;
 }
 
 namespace {
+
+// A build that asks for reproducible output (SOURCE_DATE_EPOCH, seconds since 1970) dates every
+// entry then, so that the same sources give the same sample files; a user's poster keeps the
+// times of its pictures and of its save.
+std::optional<time_t> sourceDateEpoch()
+{
+    static const std::optional<time_t> epoch = []() -> std::optional<time_t> {
+        bool ok = false;
+        const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+        return ok && seconds >= 0 ? std::optional<time_t>(time_t(seconds)) : std::nullopt;
+    }();
+    return epoch;
+}
 
 // A libzip source over one file that commits writes by flushing a new file and renaming it over
 // the old one. The new file is anonymous (O_TMPFILE) while it is written, so a process killed
@@ -808,6 +823,8 @@ void ZipArchive::addSource(const QString &name, zip_source_t *src, Packing packi
     }
     zip_set_file_compression(m_zip, zip_uint64_t(idx), packing == Packing::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              packing == Packing::Store ? 0 : 1);
+    if (const auto epoch = sourceDateEpoch())
+        zip_file_set_mtime(m_zip, zip_uint64_t(idx), *epoch, 0);
     if (m_foldedReady)
         m_folded.insert(name.toCaseFolded(), idx);
 }

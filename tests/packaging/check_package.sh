@@ -65,6 +65,26 @@ for p in www-browser qt6-speech-speechd-plugin speech-dispatcher; do
 done
 ar t "$deb" | grep -qx "data.tar.xz" || fail "the package is not xz: $(ar t "$deb" | tr '\n' ' ')"
 
+# The debug symbols in a package of their own, one file per shipped program found by its build
+# ID; the programs themselves stripped.
+ddeb=$(ls "$work"/out/*-dbgsym*.ddeb 2>/dev/null) || fail "no debug symbols package"
+[ "$(dpkg-deb -f "$ddeb" Package)" = nvsuite-dbgsym ] || fail "debug package: $(dpkg-deb -f "$ddeb" Package)"
+dpkg-deb -x "$deb" "$work/stripped"
+dpkg-deb -c "$ddeb" >"$work/debug-listing"
+for program in NveBook Muralis nvcheck nvwebprocess; do
+    elf="$work/stripped/usr/lib/nvsuite/$program"
+    ! readelf -SW "$elf" | grep -q '\.debug_info' || fail "$program is shipped with its debug information"
+    id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')
+    grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" "$work/debug-listing" ||
+        fail "no debug symbols for $program ($id)"
+done
+rm -rf "$work/stripped"
+
+# Reproducible: every file dated by the change log's latest entry, whenever it was built.
+stamp=$(date -u -d "$(sed -n 's/^ -- [^>]*>  //p' "$here/../../packaging/changelog" | head -1)" '+%Y-%m-%d %H:%M')
+TZ=UTC0 dpkg-deb -c "$deb" | awk '{print $4" "$5}' | sort -u >"$work/dates"
+[ "$(cat "$work/dates")" = "$stamp" ] || fail "the package's files are not dated $stamp: $(head -3 "$work/dates" | tr '\n' ' ')"
+
 # The copyright file names the licence of every shipped file that is not the project's own, each
 # licence given in full or by its common-licenses text.
 dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/nvsuite/copyright >"$work/copyright"
