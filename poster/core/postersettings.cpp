@@ -38,6 +38,9 @@ void TPosterSettings::setString(int offset, const QString &value)
     const QByteArray bytes = codepage::toAnsi(QStringView(value).left(255));
     m_raw[size_t(offset)] = static_cast<uint8_t>(bytes.size());
     std::memcpy(m_raw.data() + offset + 1, bytes.constData(), size_t(bytes.size()));
+    // A value set anew leaves nothing of the one before: a longer folder of this machine would
+    // otherwise travel behind it in every poster sent.
+    std::memset(m_raw.data() + offset + 1 + bytes.size(), 0, size_t(255 - bytes.size()));
 }
 
 } // namespace nv::poster

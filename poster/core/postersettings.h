@@ -10,7 +10,8 @@ namespace nv::poster {
 
 // The poster's settings record, kept as its 1794 stored bytes. String fields are one length byte
 // and 255 Windows-1252 bytes; values longer than 255 characters are cut. Bytes beyond a string's
-// length are left as they were, so a record read from a container is written back unchanged.
+// length are left as they were, so a record read from a container is written back unchanged; a
+// string set anew clears them.
 class TPosterSettings
 {
 public:

@@ -96,6 +96,13 @@ TEST(PosterSettings, FreshRecordAndLayout)
     QByteArray stored = b;
     stored[100] = 'Z';
     EXPECT_EQ(TPosterSettings::fromBytes(stored).bytes(), stored);
+
+    // A shorter value set after a longer one keeps nothing of it (a user's folder, say).
+    TPosterSettings again = TPosterSettings::fromBytes(stored);
+    again.setTemplatePath(QStringLiteral("/home/maria/privado/TEMAS/VERTICAL/Clasico/"));
+    again.setTemplatePath(QStringLiteral("C:\\P\\"));
+    EXPECT_EQ(again.bytes().mid(1281, 256), QByteArray("\x05" "C:\\P\\") + QByteArray(250, '\0'));
+    EXPECT_EQ(again.bytes()[100], 'Z');
 }
 
 TEST(MuralisFile, LoadFromTemplateWithoutTargetTouchesNoFile)
