@@ -1,10 +1,12 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "common/platform/gui/waylandsession.h"
 #include "common/widgets/programicon.h"
 #include "launcher/principal.h"
 
 int main(int argc, char *argv[])
 {
+    nv::preferNativeWayland();
     nv::Application app(argc, argv);
     // Ties the window to its menu entry (Wayland's application id, the dock's icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nvsuite.nvcheck"));

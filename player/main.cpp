@@ -4,6 +4,7 @@
 #include "common/platform/gui/application.h"
 #include "common/widgets/programicon.h"
 #include "common/platform/gui/singleinstance.h"
+#include "common/platform/gui/waylandsession.h"
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
 #include "common/platform/workbook.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char *argv[])
 {
+    nv::preferNativeWayland();
     nv::html::prepareLightWebEngine();
     nv::html::setReleaseFreedMemory(true);
     nv::Application app(argc, argv);
@@ -30,7 +32,8 @@ int main(int argc, char *argv[])
     nv::Application::setTitle(QStringLiteral("NveBook")); // the build's own title
 
     // One copy at a time, named after the executable.
-    nv::SingleInstance instance(QFileInfo(nv::paths::executablePath()).fileName());
+    nv::SingleInstance instance(QFileInfo(nv::paths::executablePath()).fileName(), nullptr,
+                                nv::startupActivationToken());
 
     // The book's size the user chose, before the first window is laid out.
     nv::player::TBookScale::applyAtStart();
@@ -45,7 +48,11 @@ int main(int argc, char *argv[])
         nv::player::MostrarTextoHtml(title, file, principal->state.contentFolder, workbooks,
                                      printingNotice);
     };
-    services.RunProgram = [](const QString &c, const QString &p, bool w) { return nv::RunProgram(c, p, w); };
+    // A program the book waits for (the editor's installer) is not hidden behind it.
+    services.RunProgram = [&principal](const QString &c, const QString &p, bool w) {
+        nv::TStepAside aside(w ? principal : nullptr);
+        return nv::RunProgram(c, p, w);
+    };
     services.terminate = [&app] { app.terminate(); };
     services.ComprobarSistema = [&](const QString &file) {
         try {
@@ -74,10 +81,9 @@ int main(int argc, char *argv[])
                      });
     if (!instance.isFirst() || app.terminated())
         return 0; // a second copy brought the first to the front; or the check ended the player
-    instance.setOnActivate([&window] {
+    instance.setOnActivate([&window](const QString &token) {
         window.showFullScreen();
-        window.raise();
-        window.activateWindow();
+        nv::bringForward(&window, token);
     });
     window.showWithOpeningTransition();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "common/html/contentscheme.h"
 #include "common/html/releasefree.h"
 #include "common/platform/gui/application.h"
+#include "common/platform/gui/waylandsession.h"
 #include "common/widgets/programicon.h"
 #include "common/platform/paths.h"
 #include "poster/core/apppath.h"
@@ -97,6 +98,7 @@ int main(int argc, char *argv[])
     nv::html::prepareLightWebEngine();
     // As the player does: what the editor and its engine free goes back to the system.
     nv::html::setReleaseFreedMemory(true);
+    nv::preferNativeWayland();
     nv::Application app(argc, argv);
     // A blind reader's screen reader hears the pages too.
     nv::html::enableWebAccessibilityForScreenReader();

@@ -1,6 +1,7 @@
 #include "player/shell/booksearchdialog.h"
 
 #include "common/platform/error.h"
+#include "common/platform/gui/waylandsession.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -79,12 +80,19 @@ QString markedHtml(const BookHit &hit)
 } // namespace
 
 TdlgBuscarLibro::TdlgBuscarLibro(const QString &contentFolder, const QString &indexFolder, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_contentFolder(contentFolder), m_indexFolder(indexFolder),
+    : QDialog(parent, toolWindowFlags(parent, Qt::Tool | Qt::WindowStaysOnTopHint)), m_contentFolder(contentFolder), m_indexFolder(indexFolder),
       m_index(std::make_unique<TBookIndex>(contentFolder, indexFolder))
 {
     setObjectName(QStringLiteral("dlgBuscarLibro"));
     setWindowTitle(QStringLiteral("Buscar en todo el libro"));
     setModal(false);
+    if (!isWindow()) {
+        // Part of the book's window (Wayland): framed, and hidden until it is asked for.
+        setAutoFillBackground(true);
+        setStyleSheet(QStringLiteral("QDialog#dlgBuscarLibro { border: 2px solid rgb(40,70,160); background: palette(window); }"));
+        hide();
+    }
+    returnKeyboardOnHide(this);
     auto *grid = new QGridLayout(this);
     auto *label = new QLabel(QStringLiteral("&Palabras:"), this);
     edtBuscar = new QLineEdit(this);

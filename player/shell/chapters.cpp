@@ -266,6 +266,9 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     });
     showListColors(TReadingStyles::instance().current());
     connect(&TReadingStyles::instance(), &TReadingStyles::changed, this, &TformOpcion2::showListColors);
+    // Find in the text, as every reader expects of Ctrl+F (the strip's "Buscar" does the same).
+    connect(new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, &TformOpcion2::btnBuscarClick);
     // The whole book, from the chapter.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, this, [this] {

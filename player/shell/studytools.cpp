@@ -1,5 +1,7 @@
 #include "player/shell/studytools.h"
 
+#include "common/platform/gui/waylandsession.h"
+
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "player/shell/bookmarks.h"
@@ -51,7 +53,7 @@ TdlgBuscarLibro *TStudyTools::BuscarEnLibro(const QString &text)
         m_bookSearch = new TdlgBuscarLibro(m_state.contentFolder, index, m_window);
         connect(m_bookSearch, &TdlgBuscarLibro::abrir, this, [this](const BookHit &hit) { AbrirLugar(hit); });
         // At the book's top left, where every desktop can put it.
-        m_bookSearch->move((m_hooks.topLeft ? m_hooks.topLeft() : QPoint()) + QPoint(8, 8));
+        placeToolWindow(m_bookSearch, (m_hooks.topLeft ? m_hooks.topLeft() : QPoint()) + QPoint(8, 8));
     }
     m_bookSearch->buscar(text);
     return m_bookSearch;

@@ -1,6 +1,7 @@
 #include "player/viewers/dialogs.h"
 
 #include "common/platform/gui/application.h"
+#include "common/platform/gui/waylandsession.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
@@ -71,7 +72,8 @@ QFont pixelFont(const char *family, int pixels, bool bold)
 } // namespace
 
 TdlgBuscardentro::TdlgBuscardentro(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // On Wayland inside the book's window, where it can be put at the top left and has the keyboard.
+    : QDialog(parent, toolWindowFlags(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint))
 {
     setObjectName(QStringLiteral("dlgBuscardentro"));
     setModal(false);
@@ -121,6 +123,9 @@ void TdlgBuscardentro::FormCreate()
     move(0, 0);
     setWindowTitle(Application::title());
     setFocusProxy(edtTitulo);
+    if (!isWindow())
+        hide(); // until it is asked for, not with the book's window
+    returnKeyboardOnHide(this);
 }
 
 void TdlgBuscardentro::btnAceptarClick()
@@ -136,6 +141,8 @@ void TdlgBuscardentro::NVExplorerButton7Click()
 
 void TdlgBuscardentro::imgFondoMouseDown()
 {
+    if (!isWindow())
+        return; // inside the book's window it stays where it is put
     if (QWindow *w = windowHandle())
         w->startSystemMove();
 }

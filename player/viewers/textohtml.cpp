@@ -1,5 +1,7 @@
 #include "player/viewers/textohtml.h"
 
+#include "common/platform/gui/waylandsession.h"
+
 #include "common/html/htmlview.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
@@ -269,7 +271,8 @@ void MostrarTextoHtml(const QString &title, const QString &file, const QString &
     dialog->resize(dialog->fondo->size());
     dialog->lblTitulo->setText(title);
     dialog->htmTexto->LoadFromFile(file); // a missing file raises here; the window is never shown
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // A Wayland compositor places a dialog itself, over the window it belongs to.
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && !onWayland())
         dialog->move(screen->geometry().center() - dialog->rect().center());
     dialog->exec();
 }

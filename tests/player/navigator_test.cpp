@@ -248,10 +248,19 @@ TEST(SingleInstance, SecondCopyActivatesTheFirstAndStaleLocksRecover)
     {
         SingleInstance first(name);
         ASSERT_TRUE(first.isFirst());
-        first.setOnActivate([&] { ++activations; });
+        QStringList tokens;
+        first.setOnActivate([&](const QString &token) {
+            ++activations;
+            tokens << token;
+        });
         SingleInstance second(name);
         EXPECT_FALSE(second.isFirst());
         ASSERT_TRUE(nv::test::waitUntil([&] { return activations == 1; }, 5000));
+        // The activation token the desktop gave a later copy reaches the first, which the
+        // compositor brings forward with it.
+        SingleInstance third(name, nullptr, QStringLiteral("sway-token_42"));
+        ASSERT_TRUE(nv::test::waitUntil([&] { return activations == 2; }, 5000));
+        EXPECT_EQ(tokens, QStringList({QString(), QStringLiteral("sway-token_42")}));
         // The socket is the user's own, in the runtime folder, never in the shared temporary one.
         const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         const QString key = QStringLiteral("nv-%1-%2").arg(qEnvironmentVariable("USER", QStringLiteral("user")), name);
@@ -261,13 +270,18 @@ TEST(SingleInstance, SecondCopyActivatesTheFirstAndStaleLocksRecover)
     {
         // Requests that arrive while the first copy is still starting wait for its window.
         SingleInstance first(name);
-        SingleInstance second(name);
-        SingleInstance third(name);
+        SingleInstance second(name, nullptr, QStringLiteral("old"));
+        SingleInstance third(name, nullptr, QStringLiteral("new"));
         EXPECT_FALSE(third.isFirst());
         ASSERT_TRUE(nv::test::waitUntil([&] { return first.waitingRequests() == 2; }, 5000));
         activations = 0;
-        first.setOnActivate([&] { ++activations; });
+        QString token;
+        first.setOnActivate([&](const QString &t) {
+            ++activations;
+            token = t;
+        });
         EXPECT_EQ(activations, 1);
+        EXPECT_EQ(token, QStringLiteral("new"));
         EXPECT_EQ(first.waitingRequests(), 0);
     }
     // A lock left by a copy that died (its pid is gone) does not block the next start.

@@ -1,4 +1,5 @@
 #include "common/platform/gui/display.h"
+#include "common/platform/gui/waylandsession.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -125,7 +126,8 @@ QSize SystemDisplay::deviceSize() const
 
 bool SystemDisplay::canChangeMode() const
 {
-    return QGuiApplication::platformName() == u"xcb" && qFuzzyCompare(desktopScale(), 1.0);
+    // XWayland lists modes it never sets: under a Wayland session the screen stays as it is.
+    return QGuiApplication::platformName() == u"xcb" && !waylandSession() && qFuzzyCompare(desktopScale(), 1.0);
 }
 
 int SystemDisplay::depth() const

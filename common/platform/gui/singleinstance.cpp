@@ -4,6 +4,9 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <memory>
+#include <utility>
+
 namespace nv {
 
 namespace {
@@ -16,7 +19,7 @@ QString runtimeFolder()
 }
 } // namespace
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent)
+SingleInstance::SingleInstance(const QString &name, QObject *parent, const QString &token) : QObject(parent)
 {
     const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
     const QString key = QStringLiteral("nv-%1-%2").arg(user, name);
@@ -32,11 +35,22 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
         m_server.listen(socketPath);
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *s = m_server.nextPendingConnection()) {
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                if (m_onActivate)
-                    m_onActivate();
-                else
-                    ++m_waiting;
+                // One line: "activate", then the copy's token after a blank. Answered once the
+                // line is whole, or when the copy goes without one.
+                auto answered = std::make_shared<bool>(false);
+                auto line = [this, s, answered](bool closing) {
+                    if (*answered || (!closing && !s->canReadLine()))
+                        return;
+                    *answered = true;
+                    const QString text = QString::fromUtf8(s->readLine(512)).trimmed();
+                    answer(text.startsWith(u"activate ") ? text.mid(9).trimmed() : QString());
+                };
+                connect(s, &QLocalSocket::readyRead, this, [line] { line(false); });
+                connect(s, &QLocalSocket::disconnected, this, [line, s] {
+                    line(true);
+                    s->deleteLater();
+                });
+                line(false);
             }
         });
         return;
@@ -44,7 +58,11 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (socket.waitForConnected(2000)) {
-        socket.write("activate\n");
+        // A token is a printable string: nothing in it can break the line.
+        QByteArray request = "activate";
+        if (!token.isEmpty() && !token.contains(u'\n'))
+            request += ' ' + token.toUtf8();
+        socket.write(request + '\n');
         socket.waitForBytesWritten(1000);
         socket.disconnectFromServer();
     }
@@ -52,13 +70,23 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
 
 SingleInstance::~SingleInstance() = default;
 
-void SingleInstance::setOnActivate(std::function<void()> handler)
+void SingleInstance::answer(const QString &token)
+{
+    if (m_onActivate) {
+        m_onActivate(token);
+        return;
+    }
+    ++m_waiting;
+    m_waitingToken = token; // the latest copy's token is the one still valid
+}
+
+void SingleInstance::setOnActivate(std::function<void(const QString &token)> handler)
 {
     m_onActivate = std::move(handler);
     // Several early requests all ask for the same thing: one answer does.
     if (m_waiting > 0 && m_onActivate) {
         m_waiting = 0;
-        m_onActivate();
+        m_onActivate(std::exchange(m_waitingToken, QString()));
     }
 }
 

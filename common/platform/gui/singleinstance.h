@@ -18,19 +18,23 @@ class SingleInstance final : public QObject
     Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
-    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    // token: what a later copy hands the first (its activation token).
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr, const QString &token = QString());
     ~SingleInstance() override;
 
     // True for the first copy. A later copy has asked the first to come to the front.
     bool isFirst() const { return m_first; }
-    // Called in the first copy when another copy starts. Requests that came before a handler
-    // was set (the first copy was still starting) are answered once it is set.
-    void setOnActivate(std::function<void()> handler);
+    // Called in the first copy when another copy starts, with the activation token the desktop
+    // gave that copy (empty without one). Requests that came before a handler was set (the first
+    // copy was still starting) are answered once it is set.
+    void setOnActivate(std::function<void(const QString &token)> handler);
     int waitingRequests() const { return m_waiting; }
 
 private:
-    std::function<void()> m_onActivate;
+    void answer(const QString &token);
+    std::function<void(const QString &token)> m_onActivate;
     int m_waiting = 0;
+    QString m_waitingToken;
     bool m_first = false;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
