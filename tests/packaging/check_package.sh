@@ -60,7 +60,7 @@ for p in libsqlite3-0 libstemmer0d; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for p in www-browser qt6-speech-speechd-plugin speech-dispatcher; do
+for p in www-browser qt6-speech-speechd-plugin speech-dispatcher qt6-wayland; do
     grep -q "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
 done
 ar t "$deb" | grep -qx "data.tar.xz" || fail "the package is not xz: $(ar t "$deb" | tr '\n' ' ')"
