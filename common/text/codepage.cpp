@@ -70,12 +70,16 @@ QByteArray toAnsi(QStringView text)
     return out;
 }
 
-QByteArray toAnsiHtml(QStringView text)
+namespace {
+// The characters kept as bytes (ASCII, or all of 1252) as themselves; every other one as a
+// numeric reference, a surrogate pair as the one character it is.
+template <typename Keep>
+QByteArray htmlBytes(QStringView text, Keep keep)
 {
     QByteArray out;
-    out.reserve(text.size());
+    out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = ansiByte(text[i]);
+        const int b = keep(text[i]);
         if (b >= 0) {
             out.append(static_cast<char>(b));
             continue;
@@ -88,6 +92,17 @@ QByteArray toAnsiHtml(QStringView text)
         out += "&#" + QByteArray::number(static_cast<uint>(cp)) + ';';
     }
     return out;
+}
+} // namespace
+
+QByteArray toAnsiHtml(QStringView text)
+{
+    return htmlBytes(text, [](QChar c) { return ansiByte(c); });
+}
+
+QByteArray toAsciiHtml(QStringView text)
+{
+    return htmlBytes(text, [](QChar c) { return c.unicode() < 0x80 ? int(c.unicode()) : -1; });
 }
 
 QString fromOem(QByteArrayView bytes)

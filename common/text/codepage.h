@@ -12,6 +12,9 @@ QString fromAnsi(QByteArrayView bytes);
 QByteArray toAnsi(QStringView text);
 // Characters 1252 cannot hold become HTML numeric references ("&#8364;" style); nothing is lost.
 QByteArray toAnsiHtml(QStringView text);
+// Every character beyond ASCII as a numeric reference: the bytes read the same whatever encoding
+// the document declares.
+QByteArray toAsciiHtml(QStringView text);
 // True when every character of the text has a Windows-1252 byte.
 bool fitsAnsi(QStringView text);
 // The 1252 byte of one character, or -1 when it has none.

@@ -5,6 +5,7 @@
 #include "common/html/webprofile.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
+#include "common/text/codepage.h"
 #include "poster/core/apppath.h"
 
 #include <QApplication>
@@ -83,10 +84,7 @@ public:
           m_page(html::ContentProfile::shared().profile())
     {
         m_scheme.setPictureRoot(m_root, QStringLiteral("/"), IsInstallationFile);
-        QByteArray bytes;
-        for (const QChar c : html)
-            bytes += c.unicode() < 0x80 ? QByteArray(1, char(c.unicode())) : "&#" + QByteArray::number(c.unicode()) + ';';
-        m_scheme.setMemoryFile(m_root, kName, bytes);
+        m_scheme.setMemoryFile(m_root, kName, codepage::toAsciiHtml(html));
         m_page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         QEventLoop loop;
         bool loaded = false;

@@ -78,6 +78,7 @@ TEST(CodePage, UnmappableCharacters)
     // In HTML nothing is dropped: numeric references, astral characters as one reference.
     EXPECT_EQ(toAnsiHtml(QStringLiteral(u"€ \u4E00 \U0001F600")),
               QByteArray("\x80 &#19968; &#128512;"));
+    EXPECT_EQ(toAsciiHtml(QStringLiteral(u"€ ñ \U0001D6FC")), QByteArray("&#8364; &#241; &#120572;"));
 }
 
 TEST(CodePage, Oem850MatchesTheSystemTable)

@@ -25,7 +25,7 @@ QString posterHtml(TempTree &tree)
     tree.write(QStringLiteral("estilo.css"), "h1 { color: rgb(120, 20, 30); }");
     // Local paths as the editor writes them: native, with backslashes, in another letter case.
     return QStringLiteral("<html><head><link rel='stylesheet' href='%1'></head><body style='margin:0'>"
-                          "<h1>Resultados del estudio</h1><p>Conclusiones claras.</p>"
+                          "<h1>Resultados del estudio</h1><p>Conclusiones claras (\U0001D6FC = 0,05).</p>"
                           "<img src='%2' width='300'><img src='%3'></body></html>")
         .arg(tree.path(QStringLiteral("estilo.css")), tree.path() + QStringLiteral("\\FOTOS\\foto.jpg"),
              tree.path(QStringLiteral("nada.png")));
@@ -81,6 +81,9 @@ TEST(PrintPoster, PreviewAndPagesFollowTheFormat)
             EXPECT_EQ(size.width() < size.height(), c.portrait) << c.name;
             const QString text = pdf.doc.getAllText(page).text();
             EXPECT_TRUE(text.contains(QStringLiteral("Resultados del estudio"))) << c.name << text.toStdString();
+            // A character beyond the 16-bit range (a mathematical alpha) prints as itself.
+            EXPECT_TRUE(text.contains(QStringLiteral(u"\U0001D6FC = 0,05"))) << c.name << text.toStdString();
+            EXPECT_FALSE(text.contains(u'\uFFFD')) << c.name;
         }
     }
 }

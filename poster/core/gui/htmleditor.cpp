@@ -7,6 +7,7 @@
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
+#include "common/text/codepage.h"
 #include "poster/core/apppath.h"
 
 #include <QCheckBox>
@@ -82,31 +83,9 @@ QString json(const QVariant &v)
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-// Every character beyond ASCII as a numeric reference: the bytes read the same whatever
-// encoding the document declares.
 QString pageText(const QSize &size)
 {
     return size.isValid() && !size.isEmpty() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QString();
-}
-
-QByteArray asciiHtml(const QString &html)
-{
-    QByteArray out;
-    out.reserve(html.size() + html.size() / 8);
-    for (auto it = html.cbegin(); it != html.cend(); ++it) {
-        const char16_t c = it->unicode();
-        if (c < 0x80) {
-            out.append(char(c));
-            continue;
-        }
-        char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && it + 1 != html.cend() && (it + 1)->isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(c, (it + 1)->unicode());
-            ++it;
-        }
-        out += "&#" + QByteArray::number(uint(cp)) + ';';
-    }
-    return out;
 }
 
 bool defaultFontDialog(THtmlEditor::FontChoice &font, QWidget *parent)
@@ -273,7 +252,7 @@ void THtmlEditor::SetDocumentHtml(const QString &html)
     if (!m_memoryName.isEmpty())
         scheme.removeMemoryFile(m_root, m_memoryName);
     m_memoryName = QStringLiteral("__nveditor/%1.htm").arg(m_loads + 1);
-    scheme.setMemoryFile(m_root, m_memoryName, asciiHtml(html));
+    scheme.setMemoryFile(m_root, m_memoryName, codepage::toAsciiHtml(html));
     startLoad(html::contentUrl(m_root, m_memoryName));
 }
 
