@@ -1,5 +1,7 @@
 #include "player/shell/flashmovie.h"
 
+#include "player/shell/moviebuttons.h"
+
 #include "common/platform/gui/application.h"
 
 #include "common/html/contentscheme.h"
@@ -12,7 +14,9 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QPalette>
@@ -87,7 +91,13 @@ void serveRuffle()
         "<!doctype html><html><head><meta charset='utf-8'>"
         "<meta http-equiv='Content-Security-Policy' content=\"script-src nvc://ruffle 'wasm-unsafe-eval'\">"
         "<style>html,body{margin:0;padding:0;overflow:hidden;width:100%;height:100%;background:#000}"
-        "ruffle-player{display:block;width:100%;height:100%}</style>"
+        "ruffle-player{display:block;width:100%;height:100%}"
+        // The movie's buttons for the keyboard and screen readers: over the stage, letting the
+        // pointer through to the movie, ringed in yellow while they have the keyboard.
+        "#nv-buttons{position:fixed;left:0;top:0;width:100%;height:100%;pointer-events:none;z-index:1}"
+        "#nv-buttons button{position:absolute;pointer-events:none;background:transparent;border:0;"
+        "padding:0;margin:0;color:transparent;outline:none}"
+        "#nv-buttons button:focus{outline:3px solid #ffd000;outline-offset:-3px}</style>"
         "<script src='nvc://ruffle/__qwebchannel.js'></script>"
         "<script src='nvc://ruffle/ruffle.js'></script></head><body>"
         "<script src='nvc://ruffle/__player.js'></script></body></html>");
@@ -103,11 +113,37 @@ void serveRuffle()
         "  const bridge = channel.objects.nvFlash;\n"
         "  const player = window.RufflePlayer.newest().createPlayer();\n"
         "  document.body.appendChild(player);\n"
+        // Before the player, so that Tab meets them first; Tab past the last leaves the page.
+        "  const layer = document.createElement('div');\n"
+        "  layer.id = 'nv-buttons';\n"
+        "  document.body.insertBefore(layer, player);\n"
+        // A press is the pointer going down and up at the button's middle, as a click would.
+        "  const press = function (b) {"
+        " const canvas = player.shadowRoot && player.shadowRoot.querySelector('canvas');"
+        " if (!canvas) return; const r = b.getBoundingClientRect();"
+        " const at = { clientX: r.left + r.width / 2, clientY: r.top + r.height / 2, bubbles: true, composed: true,"
+        " pointerId: 1, pointerType: 'mouse', isPrimary: true, button: 0 };"
+        " canvas.dispatchEvent(new PointerEvent('pointermove', Object.assign({ buttons: 0 }, at)));"
+        " canvas.dispatchEvent(new PointerEvent('pointerdown', Object.assign({ buttons: 1 }, at)));"
+        " canvas.dispatchEvent(new PointerEvent('pointerup', Object.assign({ buttons: 0 }, at))); };\n"
+        "  const showButtons = function (list) {"
+        " layer.textContent = ''; if (!list || !list.stage) return;"
+        " list.buttons.forEach(function (d) { const b = document.createElement('button');"
+        " b.type = 'button'; b.setAttribute('aria-label', d.name);"
+        " b.style.left = (100 * d.x / list.stage[0]) + '%'; b.style.top = (100 * d.y / list.stage[1]) + '%';"
+        " b.style.width = (100 * d.w / list.stage[0]) + '%'; b.style.height = (100 * d.h / list.stage[1]) + '%';"
+        " b.addEventListener('click', function () { press(b); }); layer.appendChild(b); });"
+        // The player's own keyboard field out of the Tab order: it would keep Tab to itself.
+        " player.tabIndex = -1; const field = player.shadowRoot && player.shadowRoot.getElementById('virtual-keyboard');"
+        " if (field) field.tabIndex = -1; };\n"
+        "  window.__buttons = function () { return Array.prototype.map.call(layer.children,"
+        " function (b) { return b.getAttribute('aria-label'); }); };\n"
         // The keyboard given to the view goes into the movie, to the player's keyboard field,
         // where a first Tab would take it: the first Tab then already reaches the movie's first
         // button. Given again (out and in) after each movie is loaded, or the new movie does not
         // know it has the keyboard.
         "  const keyboard = function () {"
+        " if (layer.firstChild) return;"
         " const field = player.shadowRoot && player.shadowRoot.getElementById('virtual-keyboard');"
         " if (!field || !document.hasFocus()) return;"
         " if (player.shadowRoot.activeElement === field) field.blur();"
@@ -116,15 +152,17 @@ void serveRuffle()
         "  window.__player = player;\n"
         "  let warm = false;\n"
         "  player.addEventListener('loadeddata', function () {"
-        " if (warm) { if (window.__hold) player.ruffle().suspend(); bridge.loaded(window.__loadNo); setTimeout(keyboard, 0);"
+        " if (warm) { if (window.__hold) player.ruffle().suspend(); showButtons(window.__movieButtons);"
+        " bridge.loaded(window.__loadNo); setTimeout(keyboard, 0);"
         // The movie before this one left a whole Ruffle instance behind; collected now rather
         // than when the engine next feels like it (the engine exposes gc only when told to).
         " if (window.gc) setTimeout(function () { window.gc(); }, 0); return; }"
         " warm = true; bridge.ready(); });\n"
         "  player.ruffle().addFSCommandHandler(function (command, args) {"
         " bridge.fsCommand(window.__loadNo, String(command), String(args)); });\n"
-        "  window.__load = function (url, hold, n) {"
-        " window.__hold = hold; window.__loadNo = n; player.ruffle().load({ url: url }); };\n"
+        "  window.__load = function (url, hold, n, buttons) {"
+        " window.__hold = hold; window.__loadNo = n; window.__movieButtons = buttons; showButtons(null);"
+        " player.ruffle().load({ url: url }); };\n"
         "  window.__play = function () { window.__hold = false; player.ruffle().resume(); };\n"
         // An empty movie first: the engine compiles and starts once, before any screen needs it.
         "  player.ruffle().load({ url: 'nvc://ruffle/__blank.swf' });\n"
@@ -399,10 +437,29 @@ void TShockNorvaleFlash::setMovie(const QString &path)
         return;
     }
     const QFileInfo fi(file);
+    m_pendingButtons = buttonsForPage(file);
     html::ContentProfile::shared().scheme().setRoot(m_root, fi.absolutePath());
     m_pendingUrl = html::contentUrl(m_root, fi.fileName()).toString();
     if (m_view && m_ready)
         playerReady();
+}
+
+QByteArray TShockNorvaleFlash::buttonsForPage(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("null");
+    const MovieButtons read = readMovieButtons(f.readAll());
+    if (read.buttons.isEmpty() || read.stage.isEmpty())
+        return QByteArrayLiteral("null");
+    QJsonArray list;
+    for (const MovieButton &b : read.buttons)
+        list.append(QJsonObject{{QStringLiteral("name"), b.name}, {QStringLiteral("x"), b.rect.x()},
+                                {QStringLiteral("y"), b.rect.y()}, {QStringLiteral("w"), b.rect.width()},
+                                {QStringLiteral("h"), b.rect.height()}});
+    const QJsonObject page{{QStringLiteral("stage"), QJsonArray{read.stage.width(), read.stage.height()}},
+                           {QStringLiteral("buttons"), list}};
+    return QJsonDocument(page).toJson(QJsonDocument::Compact);
 }
 
 void TShockNorvaleFlash::playerReady()
@@ -413,10 +470,11 @@ void TShockNorvaleFlash::playerReady()
     const QByteArray url = QJsonDocument::fromVariant(QVariantList{m_pendingUrl}).toJson(QJsonDocument::Compact);
     m_pendingUrl.clear();
     m_bridge->m_load = ++g_loads;
-    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1, %2, %3)")
+    m_view->page()->runJavaScript(QStringLiteral("window.__load(%1, %2, %3, %4)")
                                       .arg(QString::fromUtf8(url.mid(1, url.size() - 2)),
                                            m_autoPlay || m_playRequested ? u"false" : u"true")
-                                      .arg(m_bridge->m_load));
+                                      .arg(m_bridge->m_load)
+                                      .arg(QString::fromUtf8(m_pendingButtons)));
     if (m_playRequested)
         Play();
 }

@@ -71,7 +71,10 @@ private:
     QVBoxLayout *m_layout;
     QWidget *m_cover;
     QString m_movie;
+    // The movie's buttons as its page shows them to the keyboard and screen readers.
+    static QByteArray buttonsForPage(const QString &file);
     QString m_pendingUrl;
+    QByteArray m_pendingButtons = "null"; // the movie's buttons for its page (JSON)
     bool m_ready = false;
     bool m_playRequested = false;
     bool m_menu = true;

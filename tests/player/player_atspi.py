@@ -4,8 +4,10 @@
 Usage: player_atspi.py NVEBOOK BOOK_FOLDER
 Run on a private session bus (the accessibility bus is started by it on demand) with a display.
 Checks that the intro's "Saltar" is a push button of that name with the "press" action, that
-pressing it through the bus brings the screen named "Menú principal", and that keys on the display
-(xdotool) open the first part (Tab, Return) and come back (Esc). Exits 0 when all holds.
+pressing it through the bus brings the screen named "Menú principal", whose movie's buttons are push
+buttons named by what they do, in the movie's tab order, one of them pressed through the bus opening
+its part; and that keys on the display (xdotool) open the first part (Tab, Return) and come back
+(Esc). The bus says a screen reader runs, as Orca does. Exits 0 when all holds.
 """
 import os
 import subprocess
@@ -27,6 +29,10 @@ def main():
         f.write(b"[QTR]\r\nDIR=" + os.path.abspath(book).encode() + b"/\r\n")
     env = dict(os.environ, HOME=home, WINDIR=windows, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_QPA_PLATFORM="xcb")
+    # A screen reader runs (Orca sets this): the pages' content reaches the bus too.
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                    "variant:boolean:true"], check=True, stdout=subprocess.DEVNULL)
     program = subprocess.Popen([player], cwd=os.path.dirname(player), env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     failures = []
@@ -57,8 +63,42 @@ def main():
                     def key(*names):
                         subprocess.run(["xdotool", "key", "--delay", "150", *names], check=True)
 
+                    def screen(name):
+                        return pyatspi.findDescendant(
+                            app, lambda n: n.name == name and showing(n) and n.getRole() != pyatspi.ROLE_PUSH_BUTTON)
+
                     def opened():
-                        return named("Capítulos") or named("Diapositivas") or named("Galería")
+                        return screen("Capítulos") or screen("Diapositivas") or screen("Galería")
+
+                    # The menu movie's buttons, read from the movie: named, pressable, in its order.
+                    entries = ["Primera parte", "Segunda parte", "Diapositivas COM", "Diapositivas CDC",
+                               "Galería", "Introducción", "Instalar Muralis", "Salir"]
+
+                    def movie_buttons():
+                        found = pyatspi.findAllDescendants(
+                            app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name in entries and showing(n))
+                        return [n.name for n in found] if len(found) == len(entries) else None
+
+                    heard = wait_for(movie_buttons, 30)
+                    if heard != entries:
+                        failures.append("the menu movie's buttons on the bus: %s" % heard)
+                    else:
+                        # The engine's bridge offers web buttons only the focus action: a screen
+                        # reader moves the keyboard there and Return presses it.
+                        second = named("Segunda parte", pyatspi.ROLE_PUSH_BUTTON)
+                        for attempt in range(6):
+                            action = second.queryAction()
+                            focus = [i for i in range(action.nActions) if action.getName(i) == "SetFocus"]
+                            if focus and action.doAction(focus[0]) and \
+                                    wait_for(lambda: second.getState().contains(pyatspi.STATE_FOCUSED), 5):
+                                key("Return")
+                                if wait_for(opened, 5):
+                                    break
+                        if not opened():
+                            failures.append("the movie's 'Segunda parte', focused through the bus, opened nothing on Return")
+                        key("Escape")
+                        if not wait_for(lambda: named("Menú principal"), 20):
+                            failures.append("Esc did not go back to the menu from the second part")
 
                     # The movie answers keys once its player has started, which the bus does not
                     # show: Tab and Return again until an entry opens (each Tab moves one entry on).
