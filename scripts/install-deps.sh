@@ -21,7 +21,7 @@ APT_PACKAGES=(
   dpkg-dev desktop-file-utils appstream libglib2.0-bin shared-mime-info lintian
   fonts-liberation2 fonts-dejavu-core fonts-wine
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus hunspell-es openssl
-  at-spi2-core python3-pyatspi xdotool
+  at-spi2-core python3-pyatspi xdotool openbox
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng orca fonts-opendyslexic weston
   cups cups-client cups-ipp-utils printer-driver-cups-pdf
 )
