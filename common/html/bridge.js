@@ -168,6 +168,36 @@
         resetCaret: function () { const sel = window.getSelection(); if (sel) sel.removeAllRanges(); },
         // Off, the reader cannot select with the mouse; find still selects what it finds.
         setSelectable: function (on) { selectable = on; },
+        // For a screen reader the page becomes an editable one that refuses every change: the
+        // engine then gives the reader the page's text, which it reads whole and line by line
+        // from the caret. Return on a link follows it, as outside an editable page.
+        readable: function () {
+            const body = document.body;
+            if (!body || body.isContentEditable) return;
+            selectable = true;
+            body.contentEditable = 'true';
+            body.spellcheck = false;
+            ['beforeinput', 'paste', 'drop', 'cut', 'dragstart'].forEach(function (t) {
+                document.addEventListener(t, function (e) { e.preventDefault(); }, true);
+            });
+            document.addEventListener('keydown', function (e) {
+                if (e.key !== 'Enter') return;
+                e.preventDefault();
+                const sel = window.getSelection();
+                const node = sel && sel.anchorNode;
+                const el = node && (node.nodeType === 1 ? node : node.parentElement);
+                const a = el && el.closest ? el.closest('a[href]') : null;
+                if (a) send('link', { href: a.getAttribute('href'), url: a.href, target: a.getAttribute('target') || '' });
+            }, true);
+            const sel = window.getSelection();
+            if (sel && sel.rangeCount === 0) {
+                const r = document.createRange();
+                r.setStart(body, 0);
+                r.collapse(true);
+                sel.addRange(r);
+            }
+            if (document.hasFocus()) body.focus({ preventScroll: true });
+        },
         // An anchor by id or by name, exact or else in any letter case, as the books spell them.
         jump: function (hash) {
             let want = hash;

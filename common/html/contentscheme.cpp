@@ -239,6 +239,11 @@ void enableWebAccessibilityForScreenReader()
     }
 }
 
+bool webAccessibilityEnabled()
+{
+    return qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+}
+
 QString ContentSchemeHandler::fileFor(const QUrl &url) const
 {
     const Root rootEntry = rootFor(url.host());

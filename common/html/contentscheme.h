@@ -26,6 +26,9 @@ void prepareLightWebEngine();
 // accessibility bus says so: IsEnabled, as Orca tells it, or ScreenReaderEnabled), the engine builds the pages' accessibility tree
 // for it; otherwise the engine is spared that cost. The environment's own setting wins.
 void enableWebAccessibilityForScreenReader();
+// True when the pages' content is given to screen readers (a screen reader runs, or the user set
+// the engine's switch).
+bool webAccessibilityEnabled();
 
 // Serves files below named roots. Names match through the path resolver (any letter case, "\"
 // or "/"); anything that would leave a root ("..", an encoded "..", a link pointing outside)

@@ -87,6 +87,9 @@ THtmlView::THtmlView(QWidget *parent)
         if (!ok)
             return;
         runHelper(QStringLiteral("__nv.setSelectable(%1)").arg(m_selectable ? u"true" : u"false"));
+        // Read by a screen reader as text, with a caret (the engine's bridge gives it nothing else).
+        if (webAccessibilityEnabled())
+            runHelper(QStringLiteral("__nv.readable()"));
         // Books name their anchors in any letter case: the engine's own jump is exact.
         const QString fragment = m_page->url().fragment();
         if (!fragment.isEmpty())

@@ -132,10 +132,14 @@ void serveRuffle()
         " b.type = 'button'; b.setAttribute('aria-label', d.name);"
         " b.style.left = (100 * d.x / list.stage[0]) + '%'; b.style.top = (100 * d.y / list.stage[1]) + '%';"
         " b.style.width = (100 * d.w / list.stage[0]) + '%'; b.style.height = (100 * d.h / list.stage[1]) + '%';"
-        " b.addEventListener('click', function () { press(b); }); layer.appendChild(b); });"
+        " b.addEventListener('click', function () { press(b); });"
+        // Return and Space press it here: the player, when it thinks it has the keyboard, cancels
+        // the keys' default click.
+        " b.addEventListener('keydown', function (e) { if (e.key !== 'Enter' && e.key !== ' ') return;"
+        " e.preventDefault(); e.stopPropagation(); if (!e.repeat) press(b); }); layer.appendChild(b); });"
         // The player's own keyboard field out of the Tab order: it would keep Tab to itself.
         " player.tabIndex = -1; const field = player.shadowRoot && player.shadowRoot.getElementById('virtual-keyboard');"
-        " if (field) field.tabIndex = -1; };\n"
+        " if (field) { field.tabIndex = -1; if (player.shadowRoot.activeElement === field) field.blur(); } };\n"
         "  window.__buttons = function () { return Array.prototype.map.call(layer.children,"
         " function (b) { return b.getAttribute('aria-label'); }); };\n"
         // The keyboard given to the view goes into the movie, to the player's keyboard field,

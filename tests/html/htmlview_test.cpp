@@ -652,3 +652,43 @@ TEST(HtmlView, NothingLeavesTheMachine)
     EXPECT_EQ(mainWorld(view, QStringLiteral("String(window.__opened)")), QStringLiteral("null"));
     EXPECT_EQ(view.currentUrl().scheme(), QStringLiteral("nvc"));
 }
+
+// With a screen reader running the page is read through its caret: nothing typed changes it, and
+// Return on a link follows the link.
+TEST(HtmlView, APageForAScreenReaderTakesNoTypingAndFollowsLinksOnReturn)
+{
+    nv::test::ScopedEnv reader("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", QStringLiteral("1"));
+    TempTree tree;
+    tree.write(QStringLiteral("uno.htm"),
+               "<html><body><h1>Anamnesis</h1><p>Lea el <a id='l' href='dos.htm'>apartado siguiente</a>.</p></body></html>");
+    THtmlView view;
+    view.resize(500, 300);
+    view.show();
+    QStringList followed;
+    view.onHotSpotClick = [&](const QString &, const QString &url) {
+        followed << url;
+        return true;
+    };
+    ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("uno.htm"))));
+    ASSERT_TRUE(nv::test::waitUntil([&] { return mainWorld(view, QStringLiteral("String(document.body.isContentEditable)")) == u"true"; }, 10000));
+    const QString before = mainWorld(view, QStringLiteral("document.body.innerHTML"));
+    mainWorld(view, QStringLiteral("window.__keys = 0; document.addEventListener('keydown', function () { window.__keys++; }); 1"));
+    QWidget *page = view.webView()->focusProxy();
+    ASSERT_NE(page, nullptr);
+    page->setFocus();
+    QTest::keyClicks(page, QStringLiteral("xyz"));
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return})
+        QTest::keyClick(page, k);
+    QTest::keyClick(page, Qt::Key_V, Qt::ControlModifier);
+    // Eight keys: x, y, z, Backspace, Delete, Return, Control and V.
+    ASSERT_TRUE(nv::test::waitUntil([&] { return mainWorld(view, QStringLiteral("String(window.__keys)")) == u"8"; }, 10000));
+    EXPECT_EQ(mainWorld(view, QStringLiteral("document.body.innerHTML")), before);
+    EXPECT_TRUE(followed.isEmpty()); // Return outside a link follows nothing
+
+    // The caret inside the link: Return follows it.
+    mainWorld(view, QStringLiteral("const r = document.createRange(); r.setStart(document.getElementById('l').firstChild, 3);"
+                                   " r.collapse(true); getSelection().removeAllRanges(); getSelection().addRange(r); 1"));
+    QTest::keyClick(page, Qt::Key_Return);
+    ASSERT_TRUE(nv::test::waitUntil([&] { return !followed.isEmpty(); }, 10000));
+    EXPECT_TRUE(followed.first().endsWith(QStringLiteral("dos.htm")));
+}

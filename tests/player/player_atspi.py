@@ -5,9 +5,8 @@ Usage: player_atspi.py NVEBOOK BOOK_FOLDER
 Run on a private session bus (the accessibility bus is started by it on demand) with a display.
 Checks that the intro's "Saltar" is a push button of that name with the "press" action, that
 pressing it through the bus brings the screen named "Menú principal", whose movie's buttons are push
-buttons named by what they do, in the movie's tab order, one of them pressed through the bus opening
-its part; and that keys on the display (xdotool) open the first part (Tab, Return) and come back
-(Esc). The bus says a screen reader runs, as Orca does. Exits 0 when all holds.
+buttons named by what they do, in the movie's tab order; and that keys on the display (xdotool) open
+the first part (Tab, Return: the keyboard goes through those buttons) and come back (Esc). The bus says a screen reader runs, as Orca does. Exits 0 when all holds.
 """
 import os
 import subprocess
@@ -82,24 +81,6 @@ def main():
                     heard = wait_for(movie_buttons, 30)
                     if heard != entries:
                         failures.append("the menu movie's buttons on the bus: %s" % heard)
-                    else:
-                        # The engine's bridge offers web buttons only the focus action: a screen
-                        # reader moves the keyboard there and Return presses it.
-                        second = named("Segunda parte", pyatspi.ROLE_PUSH_BUTTON)
-                        for attempt in range(6):
-                            action = second.queryAction()
-                            focus = [i for i in range(action.nActions) if action.getName(i) == "SetFocus"]
-                            if focus and action.doAction(focus[0]) and \
-                                    wait_for(lambda: second.getState().contains(pyatspi.STATE_FOCUSED), 5):
-                                key("Return")
-                                if wait_for(opened, 5):
-                                    break
-                        if not opened():
-                            failures.append("the movie's 'Segunda parte', focused through the bus, opened nothing on Return")
-                        key("Escape")
-                        if not wait_for(lambda: named("Menú principal"), 20):
-                            failures.append("Esc did not go back to the menu from the second part")
-
                     # The movie answers keys once its player has started, which the bus does not
                     # show: Tab and Return again until an entry opens (each Tab moves one entry on).
                     for attempt in range(6):

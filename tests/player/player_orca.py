@@ -4,7 +4,8 @@
 Usage: player_orca.py NVEBOOK BOOK_FOLDER
 Run on a private session bus with the accessibility bus (with_atspi.sh) and a display. Orca runs
 first, as on a blind reader's desktop; the player then starts by itself and its menu is driven by
-keys: Tab must make Orca say the movie's buttons by their names, Return open the part.
+keys: Tab must make Orca say the movie's buttons by their names, Return open the part, and Orca's
+say-all (keypad plus) read the sub-part's text from its heading on, in order.
 Exits 0 when all holds.
 """
 import os
@@ -60,10 +61,42 @@ def main():
             if not orca.said_since(mark, name):
                 failures.append("Tab on the menu: Orca did not say '%s' (it said %s)" % (name, orca.spoken()[mark:]))
                 break
+        opening = orca.mark()
         if not failures:
             key("Return")
             if not wait_for(lambda: screen("Capítulos"), 30):
                 failures.append("Return on 'Segunda parte' did not open the part")
+        if not failures:
+            # The sub-part's page as the bridge has it: its heading and its paragraphs' texts.
+            def page_texts():
+                page = pyatspi.findDescendant(
+                    app, lambda n: n.getRole() == pyatspi.ROLE_DOCUMENT_WEB and n.name and showing(n))
+                if not page:
+                    return None
+                labels = pyatspi.findAllDescendants(
+                    page, lambda n: n.getRole() == pyatspi.ROLE_LABEL and len(n.name) > 30)
+                return [page.name] + [n.name[:30] for n in labels[:3]] if len(labels) >= 3 else None
+
+            texts = wait_for(page_texts, 30)
+            if not texts:
+                failures.append("the sub-part's page never reached the bus")
+            elif not orca.said_since(opening, texts[0] + " document", 30):
+                failures.append("Orca did not say the sub-part's page when it opened: %s" % orca.spoken()[opening:])
+            else:
+                mark = orca.mark()
+                key("KP_Add")
+                if not orca.said_since(mark, texts[-1], 60):
+                    failures.append("say-all did not read the sub-part: expected %s, Orca said %s"
+                                    % (texts, orca.spoken()[mark:][:12]))
+                else:
+                    said = orca.spoken()[mark:]
+                    at = 0
+                    for words in texts:  # each one after the one before
+                        at = next((i + 1 for i in range(at, len(said)) if words in said[i]), -1)
+                        if at < 0:
+                            break
+                    if at < 0:
+                        failures.append("say-all read the sub-part out of order: %s in %s" % (texts, said[:12]))
     finally:
         if program:
             program.kill()

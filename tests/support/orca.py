@@ -47,10 +47,21 @@ class Orca:
     def spoken(self):
         """Everything Orca has said, one text per line."""
         try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                return [line.strip() for line in f if line.strip()]
+            with open(self.log, "rb") as f:
+                lines = f.read().split(b"\n")
         except FileNotFoundError:
             return []
+        out = []
+        for line in lines:
+            # The voice's module passes on what it gets: UTF-8, or Latin-1 when it recodes for a
+            # C locale.
+            try:
+                text = line.decode("utf-8")
+            except UnicodeDecodeError:
+                text = line.decode("latin-1")
+            if text.strip():
+                out.append(text.strip())
+        return out
 
     def mark(self):
         return len(self.spoken())
