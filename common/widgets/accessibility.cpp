@@ -22,6 +22,8 @@ QString nameOf(const QWidget *w, const QString &caption)
     return plain.isEmpty() ? w->toolTip() : plain;
 }
 
+constexpr char kPane[] = "nvHeardAsPane";
+
 class ButtonAccessible final : public QAccessibleWidget
 {
 public:
@@ -108,10 +110,18 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new PanelAccessible(panel);
     if (auto *label = qobject_cast<TNvLabel *>(object))
         return new LabelAccessible(label);
+    if (object->property(kPane).toBool())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
     return nullptr;
 }
 
 } // namespace
+
+void hearAsPane(QWidget *container)
+{
+    installWidgetAccessibility();
+    container->setProperty(kPane, true);
+}
 
 void installWidgetAccessibility()
 {

@@ -11,6 +11,9 @@ namespace nv {
 // buttons or toggles named by their caption or hint, with the "press" action; panels and labels
 // as named panes and text. Installed once, by the first such widget made.
 void installWidgetAccessibility();
+// A plain container a screen reader hears as a named pane (a wizard's page, say): moving into it
+// says its name. Set before the widget is first asked about.
+void hearAsPane(QWidget *container);
 
 // The keyboard focus ring every focusable painted widget draws over itself.
 void drawFocusRing(QPainter &painter, const QWidget &widget);

@@ -4,6 +4,7 @@
 
 #include "common/widgets/syscolors.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBitmap>
 #include <QMenu>
@@ -65,7 +66,13 @@ void TNVButton::press()
 void TNVButton::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+    // A toggle takes Space, as a check box does; Return goes on to the dialog's own button.
+    const bool returnKey = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (returnKey && m_groupIndex != 0 && window() && window()->inherits("QDialog")) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if ((returnKey || key == Qt::Key_Space) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
         event->accept();
         press();
@@ -270,9 +277,23 @@ void TNVButton::setDown(bool down)
             if (b->m_down) {
                 b->m_down = false;
                 b->update();
+                b->tellChecked();
             }
     m_down = down;
     update();
+    tellChecked();
+}
+
+void TNVButton::tellChecked()
+{
+    // A screen reader says "checked" or "not checked" as it changes.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TNVButton::setGroupIndex(int index)

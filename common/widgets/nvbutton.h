@@ -134,6 +134,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void tellChecked();
     void play(const QString &name);
     QList<TNVButton *> group() const;
     void updateHint(const QString &oldCaption, bool wasIconOnly);

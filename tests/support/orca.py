@@ -33,7 +33,7 @@ class Orca:
         if not wait_for(lambda: os.path.exists(socket), 20):
             raise RuntimeError("speech-dispatcher did not start")
         self._start(["openbox"])
-        self._start(["orca", "--replace", "--debug-file=" + os.path.join(self.folder, "orca.debug")])
+        self._start(["orca", "--debug-file=" + os.path.join(self.folder, "orca.debug")])
         if not wait_for(lambda: application("orca"), 60):
             raise RuntimeError("orca never reached the accessibility bus")
         # Orca greets when it is ready to follow the desktop.

@@ -3,6 +3,7 @@
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 #include "common/text/words.h"
+#include "common/widgets/accessibility.h"
 #include "common/widgets/nvbutton.h"
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
@@ -167,6 +168,7 @@ TdlgWizard::TdlgWizard(QWidget *parent)
     radios->addStretch();
     formatLayout->addLayout(radios);
     formatLayout->addStretch();
+    hearAsPane(format);
     paginas->addWidget(format);
 
     // Page 1: up to six themes, one group.
@@ -185,6 +187,7 @@ TdlgWizard::TdlgWizard(QWidget *parent)
         btnTema[size_t(k)] = b;
         grid->addWidget(b, k / 3, k % 3);
     }
+    hearAsPane(themes);
     paginas->addWidget(themes);
 
     // Page 2: title and authors.
@@ -201,6 +204,7 @@ TdlgWizard::TdlgWizard(QWidget *parent)
     textLayout->addWidget(memoTitulo);
     textLayout->addWidget(lblAutores);
     textLayout->addWidget(memoAutores);
+    hearAsPane(texts);
     paginas->addWidget(texts);
 
     auto *layout = new QVBoxLayout(this);
