@@ -3,6 +3,8 @@
 // files in the same run.
 #include "player/shell/bookindex.h"
 
+#include "bench/headless.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -111,8 +113,5 @@ BENCHMARK(BM_GrepRi)->Unit(benchmark::kMillisecond)->Repetitions(3);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nv::bench::runBenchmarks(argc, argv);
 }

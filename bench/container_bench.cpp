@@ -3,6 +3,8 @@
 // ratio should stay near 1 (Save also flushes the new file to disk, which cp does not).
 #include "poster/core/muralisfile.h"
 
+#include "bench/headless.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -100,14 +102,14 @@ BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Keeps each benchmark's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public nv::bench::FailingReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
             times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        FailingReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
 };
@@ -128,5 +130,5 @@ int main(int argc, char **argv)
     if (save != reporter.times.end() && cpSync != reporter.times.end() && cpSync->second > 0)
         std::printf("Save / (cp + sync) time ratio: %.2f\n", save->second / cpSync->second);
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed ? 1 : 0;
 }

@@ -89,12 +89,28 @@ inline double secondsSinceProcessStart()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started;
 }
 
-inline int runBenchmarks(int &argc, char **argv)
+// The console's report, remembering whether a benchmark could not run: such a run fails (its
+// error row alone would pass for a result).
+class FailingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            failed = failed || r.error_occurred;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    bool failed = false;
+};
+
+inline int runBenchmarks(int &argc, char **argv, FailingReporter *reporter = nullptr)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    FailingReporter own;
+    FailingReporter *r = reporter ? reporter : &own;
+    benchmark::RunSpecifiedBenchmarks(r);
     benchmark::Shutdown();
-    return 0;
+    return r->failed ? 1 : 0;
 }
 
 } // namespace nv::bench

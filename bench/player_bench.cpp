@@ -97,6 +97,9 @@ int startupChild()
         }
         bool done = false;
     };
+    // The child's own book: it starts from the environment the program had, without the
+    // parent's Windows directory.
+    Book book;
     FirstPaint probe;
     qApp->installEventFilter(&probe);
     nv::player::T_principal window(services());
@@ -106,7 +109,6 @@ int startupChild()
 
 void BM_ProcessStartToFirstFrame(benchmark::State &state)
 {
-    Book book;
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(nv::bench::originalEnvironment());
