@@ -284,8 +284,12 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
                     m_ctx.showBookmarks();
             });
     connect(scroll, &QScrollBar::valueChanged, this, &TformOpcion2::scrollChange);
-    // The screen's keyboard goes to the chapter's text.
+    // The screen's keyboard goes to the chapter's text; Tab goes round the top band (the lists,
+    // reading aloud and its settings), then the strip's buttons.
     setFocusProxy(htmTexto);
+    QWidget::setTabOrder(btnCapitulos, btnVerSubPartes);
+    QWidget::setTabOrder(btnVerSubPartes, btnLeer);
+    QWidget::setTabOrder(btnLeer, btnAjustesLectura);
     connect(htmTexto, &html::THtmlView::progress, this, &TformOpcion2::htmTextoProgress);
     // Scrolling the text by other means (the wheel, a found word brought into view, an anchor)
     // moves the bar with it.

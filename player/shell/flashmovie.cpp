@@ -152,7 +152,11 @@ void serveRuffle()
         " if (!field || !document.hasFocus()) return;"
         " if (player.shadowRoot.activeElement === field) field.blur();"
         " field.focus({ preventScroll: true }); };\n"
-        "  window.addEventListener('focus', function () { setTimeout(keyboard, 0); });\n"
+        "  window.addEventListener('focus', function () { setTimeout(keyboard, 0);"
+        // Tab into the page lands on its first button while the screen reader is still saying
+        // the page: the button takes the keyboard again once the page is said, and is heard.
+        " setTimeout(function () { const a = document.activeElement;"
+        " if (a && a.parentNode === layer) { a.blur(); a.focus({ preventScroll: true }); } }, 150); });\n"
         "  window.__player = player;\n"
         "  let warm = false;\n"
         "  player.addEventListener('loadeddata', function () {"

@@ -5,7 +5,9 @@ Usage: player_orca.py NVEBOOK BOOK_FOLDER
 Run on a private session bus with the accessibility bus (with_atspi.sh) and a display. Orca runs
 first, as on a blind reader's desktop; the player then starts by itself and its menu is driven by
 keys: Tab must make Orca say the movie's buttons by their names, Return open the part, and Orca's
-say-all (keypad plus) read the sub-part's text from its heading on, in order.
+say-all (keypad plus) read the sub-part's text from its heading on, in order; then Tab goes round
+every control of the chapter, the strip movie's buttons by name among them, and out of the movie
+back to the text.
 Exits 0 when all holds.
 """
 import os
@@ -97,6 +99,22 @@ def main():
                             break
                     if at < 0:
                         failures.append("say-all read the sub-part out of order: %s in %s" % (texts, said[:12]))
+            if not failures:
+                key("Control_L")  # stops reading
+                ring = ["Capítulos push button", "Leer en voz alta push button", "Ajustes de lectura push button",
+                        "Imprimir push button", "Buscar push button", "Índice push button", "Documento push button",
+                        "Menú principal push button", texts[0] + " document web"]
+                mark = orca.mark()
+                for _ in range(len(ring) + 2):
+                    key("Tab")
+                orca.said_since(mark, texts[0] + " document web", 30)
+                said = orca.spoken()[mark:]
+                at = 0
+                for words in ring:
+                    at = next((i + 1 for i in range(at, len(said)) if words in said[i]), -1)
+                    if at < 0:
+                        failures.append("Tab round the chapter: never heard '%s' in order (heard %s)" % (words, said))
+                        break
     finally:
         if program:
             program.kill()
