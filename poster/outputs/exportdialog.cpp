@@ -1,6 +1,7 @@
 #include "poster/outputs/exportdialog.h"
 
 #include "common/platform/error.h"
+#include "common/widgets/accessibility.h"
 #include "poster/outputs/pdfexport.h"
 #include "poster/outputs/postercheck.h"
 #include "poster/outputs/posterexport.h"
@@ -52,6 +53,9 @@ TdlgExportar::TdlgExportar(const QString &html, bool landscape, const QString &p
     cmbPapel->addItems({QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
                         QStringLiteral("A4"), QStringLiteral("90x120cm")});
     cmbPapel->setCurrentText(QStringLiteral("A4")); // as the command line: A4 unless another is chosen
+    // Qt 6.4 gives a screen reader no value for a closed list: each says its entry in its description.
+    announceComboValue(cmbDestino);
+    announceComboValue(cmbPapel);
     // Spanish decimals ("2,5 mm"), whatever the desktop's language.
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
     spnSangrado->setLocale(spanish);

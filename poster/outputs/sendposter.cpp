@@ -6,6 +6,7 @@
 #include "common/platform/error.h"
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
+#include "common/widgets/accessibility.h"
 #include "poster/core/globals.h"
 #include "poster/core/gui/htmleditor.h"
 #include "poster/core/gui/wizard.h"
@@ -301,6 +302,9 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     connect(btnServidor, &QPushButton::clicked, this, &TdlgEnvioPoster::btnServidorClick);
     connect(paginas, &QStackedWidget::currentChanged, this, &TdlgEnvioPoster::paginasPageChanged);
     connect(cmbTipo, &QComboBox::currentIndexChanged, this, &TdlgEnvioPoster::cmbTipoChange);
+    // Qt 6.4 gives a screen reader no value for a closed list: each says its entry in its description.
+    announceComboValue(cmbTipo);
+    announceComboValue(cmbPapelPdf);
     for (QLineEdit *e : {edtNombre, edtemail, edtDestino, edtHost})
         connect(e, &QLineEdit::textChanged, this, &TdlgEnvioPoster::edtNombreChange);
 
