@@ -91,14 +91,8 @@ def main():
                     failures.append("say-all did not read the sub-part: expected %s, Orca said %s"
                                     % (texts, orca.spoken()[mark:][:12]))
                 else:
-                    said = orca.spoken()[mark:]
-                    at = 0
-                    for words in texts:  # each one after the one before
-                        at = next((i + 1 for i in range(at, len(said)) if words in said[i]), -1)
-                        if at < 0:
-                            break
-                    if at < 0:
-                        failures.append("say-all read the sub-part out of order: %s in %s" % (texts, said[:12]))
+                    if orca.heard_in_order(mark, texts):
+                        failures.append("say-all read the sub-part out of order: %s in %s" % (texts, orca.spoken()[mark:][:12]))
             if not failures:
                 key("Control_L")  # stops reading
                 ring = ["Capítulos push button", "Leer en voz alta push button", "Ajustes de lectura push button",
@@ -108,13 +102,10 @@ def main():
                 for _ in range(len(ring) + 2):
                     key("Tab")
                 orca.said_since(mark, texts[0] + " document web", 30)
-                said = orca.spoken()[mark:]
-                at = 0
-                for words in ring:
-                    at = next((i + 1 for i in range(at, len(said)) if words in said[i]), -1)
-                    if at < 0:
-                        failures.append("Tab round the chapter: never heard '%s' in order (heard %s)" % (words, said))
-                        break
+                missing = orca.heard_in_order(mark, ring)
+                if missing:
+                    failures.append("Tab round the chapter: never heard '%s' in order (heard %s)"
+                                    % (missing, orca.spoken()[mark:]))
     finally:
         if program:
             program.kill()

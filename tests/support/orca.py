@@ -70,6 +70,17 @@ class Orca:
         """Waits until Orca has said the words (in one text) after the mark; returns that text."""
         return wait_for(lambda: next((t for t in self.spoken()[mark:] if words in t), None), seconds)
 
+    def heard_in_order(self, mark, phrases):
+        """The first of the phrases not heard after the mark, each after the one before; None when
+        all were."""
+        said = self.spoken()[mark:]
+        at = 0
+        for words in phrases:
+            at = next((i + 1 for i in range(at, len(said)) if words in said[i]), -1)
+            if at < 0:
+                return words
+        return None
+
     def stop(self):
         for p in reversed(self.processes):
             p.terminate()
