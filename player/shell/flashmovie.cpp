@@ -266,14 +266,9 @@ QString TShockNorvaleFlash::ruffleFolder()
     const QString env = qEnvironmentVariable("NV_RUFFLE_DIR");
     if (!env.isEmpty())
         return env;
-    const QString beside = paths::resolve(paths::executableFolder() + QStringLiteral("ruffle"));
-    if (QFileInfo::exists(beside + QStringLiteral("/ruffle.js")))
-        return beside;
-#ifdef NV_RUFFLE_BUILD_DIR
-    return QStringLiteral(NV_RUFFLE_BUILD_DIR);
-#else
-    return beside;
-#endif
+    // Beside the program, in the build, on the disc and installed alike: no folder of the
+    // machine that built it is written into the program.
+    return paths::resolve(paths::executableFolder() + QStringLiteral("ruffle"));
 }
 
 TShockNorvaleFlash::TShockNorvaleFlash(QWidget *parent)

@@ -74,6 +74,7 @@ dpkg-deb -c "$ddeb" >"$work/debug-listing"
 for program in NveBook Muralis nvcheck nvwebprocess; do
     elf="$work/stripped/usr/lib/nvsuite/$program"
     ! readelf -SW "$elf" | grep -q '\.debug_info' || fail "$program is shipped with its debug information"
+    ! grep -qaF "$build" "$elf" || fail "$program names the folder it was built in"
     id=$(readelf -n "$elf" | sed -n 's/.*Build ID: //p')
     grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" "$work/debug-listing" ||
         fail "no debug symbols for $program ($id)"
