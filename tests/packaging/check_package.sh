@@ -37,7 +37,8 @@ for f in /usr/bin/NveBook /usr/bin/Muralis /usr/bin/nvcheck \
     /usr/share/icons/hicolor/scalable/mimetypes/application-x-muralis-poster.svg \
     /usr/share/mime/packages/org.nvsuite.Muralis.xml /usr/share/metainfo/org.nvsuite.NveBook.metainfo.xml \
     /usr/share/metainfo/org.nvsuite.Muralis.metainfo.xml /usr/share/doc/nvsuite/copyright \
-    /usr/share/doc/nvsuite/changelog.gz /usr/share/man/man1/Muralis.1.gz; do
+    /usr/share/doc/nvsuite/changelog.gz /usr/share/man/man1/Muralis.1.gz /usr/share/man/es/man1/Muralis.1.gz \
+    /usr/share/man/es/man1/NveBook.1.gz /usr/share/man/es/man1/nvcheck.1.gz; do
     grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 if grep -Ei '/(temp|usuario|settings\.ini|locales|left-by-a-run.*)$' "$work/files"; then
