@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QPainter>
+#include <QSet>
 
 #include <cmath>
 #include <mutex>
@@ -23,6 +24,12 @@ QString nameOf(const QWidget *w, const QString &caption)
 }
 
 constexpr char kPane[] = "nvHeardAsPane";
+
+QSet<QString> &paneClasses()
+{
+    static QSet<QString> classes;
+    return classes;
+}
 
 class ButtonAccessible final : public QAccessibleWidget
 {
@@ -103,14 +110,13 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    Q_UNUSED(className)
     if (auto *button = qobject_cast<TNVButton *>(object))
         return new ButtonAccessible(button);
     if (auto *panel = qobject_cast<TNVPanel *>(object))
         return new PanelAccessible(panel);
     if (auto *label = qobject_cast<TNvLabel *>(object))
         return new LabelAccessible(label);
-    if (object->property(kPane).toBool())
+    if (object->property(kPane).toBool() || paneClasses().contains(className))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
     return nullptr;
 }
@@ -121,6 +127,12 @@ void hearAsPane(QWidget *container)
 {
     installWidgetAccessibility();
     container->setProperty(kPane, true);
+}
+
+void hearClassAsPane(const char *className)
+{
+    installWidgetAccessibility();
+    paneClasses().insert(QString::fromLatin1(className));
 }
 
 void installWidgetAccessibility()

@@ -14,6 +14,9 @@ void installWidgetAccessibility();
 // A plain container a screen reader hears as a named pane (a wizard's page, say): moving into it
 // says its name. Set before the widget is first asked about.
 void hearAsPane(QWidget *container);
+// The same for every widget of a class (its QMetaObject name), for one asked about while it is
+// still being built.
+void hearClassAsPane(const char *className);
 
 // The keyboard focus ring every focusable painted widget draws over itself.
 void drawFocusRing(QPainter &painter, const QWidget &widget);

@@ -4,7 +4,6 @@
 #include "common/widgets/accessibility.h"
 #include "player/viewers/dialogs.h"
 
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -89,18 +88,11 @@ const char *const kPanelStyle =
 
 // The reading panel is heard as a named pane around its controls. Not as a dialog: a screen
 // reader takes a dialog for a window of its own, and one not active, and then says nothing of
-// the controls in it (seen with Orca).
-QAccessibleInterface *panelAccessible(const QString &key, QObject *object)
-{
-    if (key == QLatin1String("nv::player::TReadingPanel") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
-    return nullptr;
-}
-
-// Known before the panel is first asked about: its parent, unchanged.
+// the controls in it (seen with Orca). Known before the panel is first asked about: its parent,
+// unchanged.
 QWidget *withPanelRole(QWidget *parent)
 {
-    static const bool installed = (QAccessible::installFactory(panelAccessible), true);
+    static const bool installed = (hearClassAsPane("nv::player::TReadingPanel"), true);
     Q_UNUSED(installed);
     return parent;
 }
