@@ -1,7 +1,7 @@
 // The whole-book search on a 10 MB book (500 sub-parts in Windows-1252): building its index (time,
 // and this process's peak memory) and a query to its results, beside `grep -ri` over the same
 // files in the same run.
-#include "player/shell/bookindex.h"
+#include "player/core/bookindex.h"
 
 #include "bench/headless.h"
 

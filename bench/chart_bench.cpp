@@ -2,7 +2,7 @@
 // its picture (1119 x 1020, zlib level 9) are written; beside the bare chart library drawing the
 // same lines into a picture of that size and saving it with Qt's default PNG settings. The PNG
 // step and the drawing are also timed alone.
-#include "poster/outputs/chartdialog.h"
+#include "poster/outputs/gui/chartdialog.h"
 
 #include <QApplication>
 #include <QChart>

@@ -5,10 +5,10 @@
 #include "common/html/contentscheme.h"
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/pdfexport.h"
-#include "poster/outputs/postercheck.h"
-#include "poster/outputs/posterexport.h"
-#include "poster/outputs/printposter.h"
+#include "poster/outputs/gui/pdfexport.h"
+#include "poster/outputs/gui/postercheck.h"
+#include "poster/outputs/gui/posterexport.h"
+#include "poster/outputs/gui/printposter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "common/platform/gui/application.h"
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/sendposter.h"
+#include "poster/outputs/gui/sendposter.h"
 
 #include <QDir>
 #include <QElapsedTimer>

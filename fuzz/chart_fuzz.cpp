@@ -1,7 +1,7 @@
 // Arbitrary bytes as a chart file: an error naming the file, or a chart that writes back to a
 // text reading as the same chart.
 #include "common/platform/error.h"
-#include "poster/outputs/chart.h"
+#include "poster/outputs/chartfile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Arbitrary text as a launcher colour: a valid opaque colour or the conversion error.
 #include "common/platform/error.h"
 #include "common/text/codepage.h"
-#include "launcher/colors.h"
+#include "launcher/core/colors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the gallery's topic and picture lists: every reading of every line holds
 // together (codes compare as the gallery compares them, terms and names carry no edge blanks).
-#include "player/shell/gallerylists.h"
+#include "player/core/gallerylists.h"
 
 #include <cstdint>
 #include <cstdlib>

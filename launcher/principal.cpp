@@ -11,7 +11,7 @@
 #include "common/text/words.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
-#include "launcher/colors.h"
+#include "launcher/core/colors.h"
 #include "launcher/menu.h"
 
 #include <QEvent>

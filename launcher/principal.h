@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/colors.h"
+#include "launcher/core/colors.h"
 
 #include "common/platform/gui/requirements.h"
 

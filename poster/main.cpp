@@ -11,12 +11,12 @@
 #include "poster/core/gui/startup.h"
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/chartdialog.h"
-#include "poster/outputs/exportdialog.h"
-#include "poster/outputs/pdfexport.h"
-#include "poster/outputs/posterexport.h"
-#include "poster/outputs/printposter.h"
-#include "poster/outputs/sendposter.h"
+#include "poster/outputs/gui/chartdialog.h"
+#include "poster/outputs/gui/exportdialog.h"
+#include "poster/outputs/gui/pdfexport.h"
+#include "poster/outputs/gui/posterexport.h"
+#include "poster/outputs/gui/printposter.h"
+#include "poster/outputs/gui/sendposter.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
 #include "common/platform/paths.h"
-#include "poster/outputs/chart.h"
+#include "poster/outputs/gui/chart.h"
 
 #include <QApplication>
 #include <QDir>

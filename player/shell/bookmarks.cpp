@@ -2,7 +2,7 @@
 
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
-#include "player/shell/readingplaces.h"
+#include "player/core/readingplaces.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/shell/bookindex.h"
+#include "player/core/bookindex.h"
 
 #include <QDialog>
 

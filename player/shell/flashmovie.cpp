@@ -1,6 +1,6 @@
 #include "player/shell/flashmovie.h"
 
-#include "player/shell/moviebuttons.h"
+#include "player/core/moviebuttons.h"
 
 #include "common/platform/gui/application.h"
 

@@ -11,10 +11,10 @@
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
 #include "player/shell/flashmovie.h"
-#include "player/shell/gallerylists.h"
+#include "player/core/gallerylists.h"
 #include "player/viewers/showimage.h"
 #include "player/viewers/virtuallist.h"
-#include "player/shell/readingplaces.h"
+#include "player/core/readingplaces.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/shell/playerstate.h"
+#include "player/core/playerstate.h"
 #include "player/shell/screens.h"
 
 #include <QColor>

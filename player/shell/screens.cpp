@@ -6,7 +6,7 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
-#include "player/shell/commands.h"
+#include "player/core/commands.h"
 #include "player/shell/flashmovie.h"
 
 #include <QShortcut>

@@ -12,7 +12,7 @@
 #include "common/widgets/transitions.h"
 #include "player/shell/flashmovie.h"
 #include "player/viewers/dialogs.h"
-#include "player/shell/readingplaces.h"
+#include "player/core/readingplaces.h"
 
 #include <QShortcut>
 #include <QCoreApplication>

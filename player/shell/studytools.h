@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/shell/bookindex.h"
-#include "player/shell/playerstate.h"
+#include "player/core/bookindex.h"
+#include "player/core/playerstate.h"
 
 #include <QObject>
 #include <QPointer>

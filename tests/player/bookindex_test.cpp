@@ -1,4 +1,4 @@
-#include "player/shell/bookindex.h"
+#include "player/core/bookindex.h"
 #include "common/platform/error.h"
 #include "tests/support/fixtures.h"
 

@@ -1,6 +1,6 @@
 #include "common/platform/error.h"
 #include "common/platform/launch.h"
-#include "player/shell/commands.h"
+#include "player/core/commands.h"
 #include "tests/support/fixtures.h"
 
 #include <QElapsedTimer>

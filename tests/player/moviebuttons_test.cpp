@@ -1,4 +1,4 @@
-#include "player/shell/moviebuttons.h"
+#include "player/core/moviebuttons.h"
 #include "tools/swf/swfwriter.h"
 
 #include <QtEndian>

@@ -9,7 +9,7 @@
 #include "player/shell/bookmarks.h"
 #include "player/shell/booksearchdialog.h"
 #include "player/shell/chapters.h"
-#include "player/shell/readingplaces.h"
+#include "player/core/readingplaces.h"
 #include "player/shell/gallery.h"
 #include "player/shell/slides.h"
 #include "player/shell/studytools.h"

@@ -1,7 +1,7 @@
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
-#include "poster/outputs/chart.h"
-#include "poster/outputs/chartdialog.h"
+#include "poster/outputs/gui/chart.h"
+#include "poster/outputs/gui/chartdialog.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 

@@ -3,7 +3,7 @@
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/mailpassword.h"
-#include "poster/outputs/sendposter.h"
+#include "poster/outputs/gui/sendposter.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/smtpserver.h"
 

@@ -10,7 +10,7 @@
 #include "poster/core/gui/wizard.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
-#include "poster/outputs/chartdialog.h"
+#include "poster/outputs/gui/chartdialog.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/rawzip.h"

@@ -1,8 +1,8 @@
 #include "common/platform/paths.h"
 #include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/exportdialog.h"
-#include "poster/outputs/pdfexport.h"
+#include "poster/outputs/gui/exportdialog.h"
+#include "poster/outputs/gui/pdfexport.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
 

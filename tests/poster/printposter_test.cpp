@@ -1,5 +1,5 @@
 #include "common/platform/error.h"
-#include "poster/outputs/printposter.h"
+#include "poster/outputs/gui/printposter.h"
 #include "tests/support/fixtures.h"
 
 #include <QBuffer>

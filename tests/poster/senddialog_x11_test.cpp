@@ -2,7 +2,7 @@
 // itself: what the offscreen tests cannot see.
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/sendposter.h"
+#include "poster/outputs/gui/sendposter.h"
 #include "tests/support/fixtures.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
 #include "poster/core/ziparchive.h"
-#include "poster/outputs/sendposter.h"
+#include "poster/outputs/gui/sendposter.h"
 #include "poster/outputs/smtpmail.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"

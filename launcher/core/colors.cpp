@@ -1,4 +1,4 @@
-#include "launcher/colors.h"
+#include "launcher/core/colors.h"
 
 #include "common/platform/error.h"
 

@@ -1,8 +1,8 @@
-#include "poster/outputs/postercheck.h"
+#include "poster/outputs/gui/postercheck.h"
 
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
-#include "poster/outputs/printposter.h"
+#include "poster/outputs/gui/printposter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "player/shell/readingplaces.h"
+#include "player/core/readingplaces.h"
 
 #include "common/platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "player/shell/bookindex.h"
+#include "player/core/bookindex.h"
 
 #include "common/platform/error.h"
 #include "common/platform/inifile.h"
@@ -6,7 +6,7 @@
 #include "common/text/codepage.h"
 #include "common/text/htmlentities.h"
 #include "common/text/words.h"
-#include "player/shell/gallerylists.h"
+#include "player/core/gallerylists.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

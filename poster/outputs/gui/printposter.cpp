@@ -1,4 +1,4 @@
-#include "poster/outputs/printposter.h"
+#include "poster/outputs/gui/printposter.h"
 
 #include "common/html/contentscheme.h"
 #include "common/html/printing.h"

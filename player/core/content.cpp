@@ -1,4 +1,4 @@
-#include "player/shell/content.h"
+#include "player/core/content.h"
 
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"

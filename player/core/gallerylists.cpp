@@ -1,4 +1,4 @@
-#include "player/shell/gallerylists.h"
+#include "player/core/gallerylists.h"
 
 #include "common/text/codepage.h"
 #include "common/text/words.h"

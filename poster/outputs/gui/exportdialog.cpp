@@ -1,10 +1,10 @@
-#include "poster/outputs/exportdialog.h"
+#include "poster/outputs/gui/exportdialog.h"
 
 #include "common/platform/error.h"
 #include "common/widgets/accessibility.h"
-#include "poster/outputs/pdfexport.h"
-#include "poster/outputs/postercheck.h"
-#include "poster/outputs/posterexport.h"
+#include "poster/outputs/gui/pdfexport.h"
+#include "poster/outputs/gui/postercheck.h"
+#include "poster/outputs/gui/posterexport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "poster/outputs/chartdialog.h"
+#include "poster/outputs/gui/chartdialog.h"
 
 #include "poster/core/gui/thumblist.h"
 

@@ -1,13 +1,13 @@
-#include "poster/outputs/posterexport.h"
+#include "poster/outputs/gui/posterexport.h"
 
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 #include "poster/core/globals.h"
 #include "poster/core/keptpictures.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/pdfexport.h"
-#include "poster/outputs/postercheck.h"
-#include "poster/outputs/printposter.h"
+#include "poster/outputs/gui/pdfexport.h"
+#include "poster/outputs/gui/postercheck.h"
+#include "poster/outputs/gui/printposter.h"
 
 #include <QBuffer>
 #include <QFileInfo>

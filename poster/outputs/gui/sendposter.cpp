@@ -1,7 +1,7 @@
-#include "poster/outputs/sendposter.h"
+#include "poster/outputs/gui/sendposter.h"
 
-#include "poster/outputs/postercheck.h"
-#include "poster/outputs/posterexport.h"
+#include "poster/outputs/gui/postercheck.h"
+#include "poster/outputs/gui/posterexport.h"
 
 #include "common/platform/error.h"
 #include "common/platform/inifile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "poster/outputs/chart.h"
+#include "poster/outputs/gui/chart.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "poster/outputs/pdfexport.h"
+#include "poster/outputs/gui/pdfexport.h"
 
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/paths.h"
 #include "poster/core/globals.h"
 #include "poster/core/muralisfile.h"
-#include "poster/outputs/posterexport.h"
-#include "poster/outputs/printposter.h"
+#include "poster/outputs/gui/posterexport.h"
+#include "poster/outputs/gui/printposter.h"
 
 #include <QDir>
 #include <QFileDialog>

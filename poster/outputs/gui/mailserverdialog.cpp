@@ -1,4 +1,4 @@
-#include "poster/outputs/mailserverdialog.h"
+#include "poster/outputs/gui/mailserverdialog.h"
 
 #include "poster/outputs/mailpassword.h"
 

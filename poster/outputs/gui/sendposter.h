@@ -1,6 +1,6 @@
 #pragma once
 
-#include "poster/outputs/mailserverdialog.h"
+#include "poster/outputs/gui/mailserverdialog.h"
 #include "poster/outputs/package.h"
 #include "poster/outputs/smtpmail.h"
 

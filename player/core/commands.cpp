@@ -1,4 +1,4 @@
-#include "player/shell/commands.h"
+#include "player/core/commands.h"
 
 #include "common/platform/error.h"
 #include "common/text/codepage.h"
