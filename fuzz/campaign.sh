@@ -19,7 +19,10 @@ out=$build/campaign
 # This campaign's crashes only; the corpus stays from one campaign to the next.
 rm -rf "$out/crashes"
 mkdir -p "$out/corpus" "$out/crashes" "$out/logs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5:detect_leaks=0}
+# Two frames of each allocation's stack: the sanitizer walks frame pointers, Qt is built without
+# them, so deeper frames are whatever the stack holds; every such stack is new to the sanitizer's
+# stack store, which keeps them all (fuzz_package passed 2 GB in 190,000 inputs, no leak).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=2:detect_leaks=0}
 
 run_one() {
   local t=$1
