@@ -1,7 +1,7 @@
 #pragma once
 
 #include "player/core/playerstate.h"
-#include "player/shell/screens.h"
+#include "player/screens/screens.h"
 
 #include <QColor>
 #include <QPointer>

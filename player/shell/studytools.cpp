@@ -4,9 +4,9 @@
 
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
-#include "player/shell/bookmarks.h"
+#include "player/screens/bookmarks.h"
 #include "player/shell/booksearchdialog.h"
-#include "player/shell/chapters.h"
+#include "player/screens/chapters.h"
 #include "player/viewers/dialogs.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "player/viewers/virtuallist.h"
 
-#include "player/viewers/virtuallistaccess.h"
-
+#include <QAccessible>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -98,7 +97,6 @@ TVirtualListBox::TVirtualListBox(QWidget *parent)
     m_bar->setObjectName(QStringLiteral("scrollBar"));
     m_bar->setRange(0, 0);
     setFocusProxy(m_grid);
-    installVirtualListAccessibility();
     connect(m_bar, &QScrollBar::actionTriggered, this, &TVirtualListBox::barAction);
     connect(m_bar, &QScrollBar::sliderReleased, this, [this] {
         int position = m_bar->sliderPosition();
@@ -121,7 +119,21 @@ void TVirtualListBox::announce(bool itemsChanged)
     if (m_suspended || (!itemsChanged && ItemIndex() == m_announced))
         return;
     m_announced = ItemIndex();
-    announceCurrentItem(this, itemsChanged);
+    if (!QAccessible::isActive())
+        return;
+    if (itemsChanged) {
+        QAccessibleEvent reorder(m_grid, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reorder);
+    }
+    const int index = ItemIndex();
+    if (index < 0 || !m_grid->hasFocus())
+        return;
+    QAccessibleEvent focus(m_grid, QAccessible::Focus);
+    focus.setChild(index);
+    QAccessible::updateAccessibility(&focus);
+    QAccessibleEvent selection(m_grid, QAccessible::Selection);
+    selection.setChild(index);
+    QAccessible::updateAccessibility(&selection);
 }
 
 int TVirtualListBox::RowHeight() const

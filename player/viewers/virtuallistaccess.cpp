@@ -149,23 +149,4 @@ void installVirtualListAccessibility()
     std::call_once(once, [] { QAccessible::installFactory(factory); });
 }
 
-void announceCurrentItem(TVirtualListBox *list, bool itemsChanged)
-{
-    if (!QAccessible::isActive())
-        return;
-    if (itemsChanged) {
-        QAccessibleEvent reorder(list->grid(), QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reorder);
-    }
-    const int index = list->ItemIndex();
-    if (index < 0 || !list->grid()->hasFocus())
-        return;
-    QAccessibleEvent focus(list->grid(), QAccessible::Focus);
-    focus.setChild(index);
-    QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent selection(list->grid(), QAccessible::Selection);
-    selection.setChild(index);
-    QAccessible::updateAccessibility(&selection);
-}
-
 } // namespace nv::player

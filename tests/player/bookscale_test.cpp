@@ -7,7 +7,7 @@
 #include "common/widgets/nvbutton.h"
 #include "player/shell/bookscale.h"
 #include "player/shell/principal.h"
-#include "player/shell/screens.h"
+#include "player/screens/screens.h"
 #include "tests/support/fixtures.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "common/platform/gui/application.h"
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 #include "tests/support/fixtures.h"
 #include "tools/swf/swfwriter.h"
 

@@ -1,7 +1,7 @@
 #include "common/platform/error.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
-#include "player/shell/gallery.h"
+#include "player/screens/gallery.h"
 #include "player/viewers/virtuallist.h"
 #include "tests/support/fixtures.h"
 

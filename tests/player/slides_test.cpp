@@ -1,6 +1,6 @@
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
-#include "player/shell/slides.h"
+#include "player/screens/slides.h"
 #include "tests/support/fixtures.h"
 
 #include <QFrame>

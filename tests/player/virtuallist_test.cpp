@@ -1,4 +1,5 @@
 #include "player/viewers/virtuallist.h"
+#include "player/viewers/virtuallistaccess.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -225,6 +226,7 @@ TEST(VirtualList, ScreenReadersHearItsItems)
     static QList<std::pair<QAccessible::Event, int>> events;
     events.clear();
     QAccessible::installUpdateHandler([](QAccessibleEvent *e) { events.push_back({e->type(), e->child()}); });
+    installVirtualListAccessibility();
     auto list = makeList(20, 10);
     list->setAccessibleName(QStringLiteral(u"Índice de términos"));
     list->activateWindow();

@@ -1,4 +1,4 @@
-#include "player/shell/bookmarks.h"
+#include "player/screens/bookmarks.h"
 
 #include "common/platform/error.h"
 #include "common/platform/paths.h"

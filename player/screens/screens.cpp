@@ -1,4 +1,4 @@
-#include "player/shell/screens.h"
+#include "player/screens/screens.h"
 
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
@@ -6,22 +6,12 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
-#include "player/core/commands.h"
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 
 #include <QShortcut>
 #include <QWebEngineView>
 
 namespace nv::player {
-
-void runSharedCommand(ScreenContext &ctx, const QString &command, const QString &args)
-{
-    try {
-        ProcesarComando(ctx.commands, command, args);
-    } catch (const Error &e) {
-        showErrorBox(e.message());
-    }
-}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "player/shell/chapters.h"
+#include "player/screens/chapters.h"
 
 #include "common/html/htmlview.h"
 #include "common/platform/error.h"
@@ -11,8 +11,8 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
 #include "player/core/bookindex.h"
-#include "player/shell/bookmarks.h"
-#include "player/shell/flashmovie.h"
+#include "player/screens/bookmarks.h"
+#include "player/movie/flashmovie.h"
 #include "player/core/readingplaces.h"
 #include "player/viewers/dialogs.h"
 #include "player/viewers/readingcontrols.h"

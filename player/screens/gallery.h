@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/shell/screens.h"
+#include "player/screens/screens.h"
 
 #include <QStringList>
 

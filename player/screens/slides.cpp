@@ -1,4 +1,4 @@
-#include "player/shell/slides.h"
+#include "player/screens/slides.h"
 
 
 #include "common/platform/error.h"
@@ -10,7 +10,7 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 #include "player/viewers/dialogs.h"
 #include "player/core/readingplaces.h"
 

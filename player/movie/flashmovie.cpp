@@ -1,4 +1,4 @@
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 
 #include "player/core/moviebuttons.h"
 

@@ -1,4 +1,4 @@
-#include "player/shell/gallery.h"
+#include "player/screens/gallery.h"
 
 
 #include "common/platform/error.h"
@@ -10,10 +10,11 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 #include "player/core/gallerylists.h"
 #include "player/viewers/showimage.h"
 #include "player/viewers/virtuallist.h"
+#include "player/viewers/virtuallistaccess.h"
 #include "player/core/readingplaces.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ TformGaleria::TformGaleria(QWidget *parent, ScreenContext &ctx)
       btnCompleta(new QPushButton(QStringLiteral("Ver lista completa"), pnlIndice)), lista(new TVirtualListBox(pnlIndice)),
       transAlfa(new BlendTransition(500, this)), m_ctx(ctx)
 {
+    installVirtualListAccessibility(); // before a screen reader asks for its lists
     setObjectName(QStringLiteral("formGaleria"));
     setAccessibleName(QStringLiteral(u"Galería")); // the screen, as a screen reader announces it
     _fondo->setObjectName(QStringLiteral("_fondo"));
