@@ -5,8 +5,8 @@
 #include "common/html/htmlview.h"
 #include "common/html/webprofile.h"
 #include "common/widgets/nvbutton.h"
-#include "player/shell/chapters.h"
-#include "player/shell/flashmovie.h"
+#include "player/screens/chapters.h"
+#include "player/movie/flashmovie.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // transition ends; the first movie of a run (the intro) within the 2000 ms opening transition.
 #include "common/html/contentscheme.h"
 #include "common/html/releasefree.h"
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 #include "tools/swf/swfwriter.h"
 
 #include <QApplication>

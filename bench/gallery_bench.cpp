@@ -1,7 +1,7 @@
 // The gallery: a page of 12 thumbnails shown, for a topic of 24 and of 2400 pictures; the virtual
 // list box: memory beyond the strings and the page-down repaint, for 1 000 and 1 000 000 items.
 #include "common/html/contentscheme.h"
-#include "player/shell/gallery.h"
+#include "player/screens/gallery.h"
 #include "common/widgets/nvpanel.h"
 #include "player/viewers/virtuallist.h"
 

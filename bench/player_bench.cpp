@@ -17,7 +17,7 @@
 #include "common/platform/gui/application.h"
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/transitions.h"
-#include "player/shell/flashmovie.h"
+#include "player/movie/flashmovie.h"
 #include "player/shell/principal.h"
 #include "tools/swf/swfwriter.h"
 
