@@ -1,5 +1,6 @@
 #include "launcher/menu.h"
 
+#include "common/widgets/placement.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
@@ -167,8 +168,7 @@ void TFrmMenu::FormCreate()
     setWindowTitle(Application::title());
     fondo->setBackground(menuBackground(Application::title()));
     setFixedSize(fondo->size());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnScreen(this);
     LoadEntries();
 }
 

@@ -1,5 +1,7 @@
 #include "launcher/principal.h"
 
+#include "common/widgets/placement.h"
+
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
 #include "common/platform/inifile.h"
@@ -36,12 +38,6 @@ namespace {
 
 // How long the player may take to open a video before it counts as one it cannot open.
 constexpr int kOpenTimeoutMs = 15000;
-
-void centreOnScreen(QWidget *w)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        w->move(screen->geometry().center() - QPoint(w->width() / 2, w->height() / 2));
-}
 
 QString withBackslash(const QString &folder)
 {

@@ -3,6 +3,8 @@
 // The button, splash and about pictures, the start page's pictures and a manual in PDF under
 // DAT; each theme's preview, logo and figure; backgrounds (with a PNG the list must leave out)
 // and cliparts.
+#include "poster/core/gui/navy.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,8 @@
 #include <cstdio>
 
 namespace {
+
+using nv::poster::kNavy;
 
 QString g_root;
 
@@ -122,7 +126,7 @@ QImage tile(int w, int h, const QColor &a, const QColor &b, int kind)
 {
     QImage img = canvas(w, h, a, b);
     QPainter p(&img);
-    pictogram(p, QRectF(w * 0.15, h * 0.15, std::min(w, h) * 0.7, std::min(w, h) * 0.7), kind, QColor(20, 40, 90));
+    pictogram(p, QRectF(w * 0.15, h * 0.15, std::min(w, h) * 0.7, std::min(w, h) * 0.7), kind, kNavy);
     return img;
 }
 
@@ -138,7 +142,7 @@ int main(int argc, char **argv)
         return 2;
     }
     g_root = QString::fromLocal8Bit(argv[1]);
-    const QColor navy(20, 40, 90), pale(232, 238, 250);
+    const QColor navy = kNavy, pale(232, 238, 250);
 
     {
         QImage about = canvas(90, 26, QColor(60, 90, 160), navy);
@@ -184,7 +188,7 @@ int main(int argc, char **argv)
     {
         const char *folder;
         QColor main;
-    } themes[] = {{"VERTICAL/Clasico", QColor(20, 40, 90)},      {"VERTICAL/Moderno", QColor(15, 110, 110)},
+    } themes[] = {{"VERTICAL/Clasico", kNavy},      {"VERTICAL/Moderno", QColor(15, 110, 110)},
                   {"VERTICAL/Clinico", QColor(122, 31, 43)},     {"HORIZONTAL/Panoramico", QColor(44, 74, 18)},
                   {"HORIZONTAL/Congreso", QColor(59, 42, 110)}};
     int k = 0;

@@ -1,5 +1,6 @@
 #include "player/movie/flashmovie.h"
 
+#include "player/core/booksize.h"
 #include "player/core/moviebuttons.h"
 
 #include "common/platform/gui/application.h"
@@ -197,7 +198,7 @@ WarmView makeView()
     auto *channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("nvFlash"), bridge);
     page->setWebChannel(channel);
-    view->resize(800, 600);
+    view->resize(kBookSize);
     view->load(html::contentUrl(QStringLiteral("ruffle"), QStringLiteral("__player.htm")));
     return {view, bridge};
 }

@@ -10,6 +10,7 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
+#include "player/core/booksize.h"
 #include "player/core/bookindex.h"
 #include "player/screens/bookmarks.h"
 #include "player/movie/flashmovie.h"
@@ -368,7 +369,7 @@ QString TformOpcion2::hint(const TNVButton *button)
 
 void TformOpcion2::FormCreate()
 {
-    fondo->setGeometry(0, 0, 800, 600);
+    fondo->setGeometry(QRect(QPoint(), kBookSize));
     resize(fondo->size());
     const QString folder = m_ctx.state.contentFolder;
     const QString part = m_ctx.state.partKey;

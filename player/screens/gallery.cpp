@@ -10,6 +10,7 @@
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
 #include "common/widgets/transitions.h"
+#include "player/core/booksize.h"
 #include "player/movie/flashmovie.h"
 #include "player/core/gallerylists.h"
 #include "player/viewers/showimage.h"
@@ -298,11 +299,11 @@ QString TformGaleria::hint(const QLabel *thumbnail)
 
 void TformGaleria::FormCreate()
 {
-    _fondo->setGeometry(0, 0, 800, 600);
+    _fondo->setGeometry(QRect(QPoint(), kBookSize));
     resize(_fondo->size());
     const QString background = galleryFolder() + QStringLiteral("PGALERIA.BMP");
     if (paths::fileExists(background))
-        _fondo->setBackground(QPixmap(paths::resolve(background)).scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        _fondo->setBackground(QPixmap(paths::resolve(background)).scaled(kBookSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     const int height = flash->height();
     flash->setMenu(false);
     flash->setMovie(m_ctx.state.contentFolder + QStringLiteral("dat\\gal\\menu.swf"));

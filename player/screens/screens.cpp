@@ -6,6 +6,7 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/pictures.h"
+#include "player/core/booksize.h"
 #include "player/movie/flashmovie.h"
 
 #include <QShortcut>
@@ -28,7 +29,7 @@ TShockNorvaleFlash *screenMovie(QWidget *parent)
 {
     auto *flash = new TShockNorvaleFlash(parent);
     flash->setObjectName(QStringLiteral("flash"));
-    flash->setGeometry(0, 0, 800, 600);
+    flash->setGeometry(QRect(QPoint(), kBookSize));
     // The screen's keyboard goes to the movie, whose buttons take Tab and Return themselves.
     parent->parentWidget()->setFocusProxy(flash);
     return flash;
@@ -72,7 +73,7 @@ TformEntrada::TformEntrada(QWidget *parent, ScreenContext &ctx) : QWidget(parent
 
 void TformEntrada::FormCreate()
 {
-    fondo->setGeometry(0, 0, 800, 600);
+    fondo->setGeometry(QRect(QPoint(), kBookSize));
     flash->setMenu(false);
     // The navigator starts it once the screen is shown.
     flash->setAutoPlay(false);
@@ -101,7 +102,7 @@ TformMenu::TformMenu(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m_c
 
 void TformMenu::FormCreate()
 {
-    fondo->setGeometry(0, 0, 800, 600);
+    fondo->setGeometry(QRect(QPoint(), kBookSize));
     setWindowTitle(Application::title());
     flash->setMenu(false);
     flash->setMovie(m_ctx.state.contentFolder + QStringLiteral("dat\\menu\\menu.swf"));
@@ -135,7 +136,7 @@ TformSalir::TformSalir(QWidget *parent, ScreenContext &ctx) : QWidget(parent), m
 
 void TformSalir::FormCreate()
 {
-    fondo->setGeometry(0, 0, 800, 600);
+    fondo->setGeometry(QRect(QPoint(), kBookSize));
     const QString picture = m_ctx.state.contentFolder + QStringLiteral("DAT\\SALIR\\PSALIR.BMP");
     if (paths::fileExists(picture))
         fondo->setBackground(QPixmap(paths::resolve(picture)));

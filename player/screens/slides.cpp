@@ -10,6 +10,7 @@
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/nvpanel.h"
 #include "common/widgets/transitions.h"
+#include "player/core/booksize.h"
 #include "player/movie/flashmovie.h"
 #include "player/viewers/dialogs.h"
 #include "player/core/readingplaces.h"
@@ -123,7 +124,7 @@ TformPowerPoint::~TformPowerPoint() = default;
 
 void TformPowerPoint::FormCreate()
 {
-    _fondo->setGeometry(0, 0, 800, 600);
+    _fondo->setGeometry(QRect(QPoint(), kBookSize));
     resize(_fondo->size());
     const int height = flash->height();
     flash->setMenu(false);

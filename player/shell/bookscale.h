@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/core/booksize.h"
+
 #include <QObject>
 #include <QSize>
 
@@ -17,7 +19,7 @@ class TBookScale final : public QObject
     Q_DISABLE_COPY_MOVE(TBookScale)
 
 public:
-    static constexpr QSize kDesigned{800, 600};
+    static constexpr QSize kDesigned = kBookSize;
 
     // The largest factor at which the designed book fits `screen` (desktop logical pixels).
     static double fitFactor(QSizeF screen);

@@ -6,6 +6,7 @@
 #include "common/widgets/formcontainer.h"
 #include "common/widgets/nvbutton.h"
 #include "common/widgets/transitions.h"
+#include "player/core/booksize.h"
 #include "player/screens/chapters.h"
 #include "player/core/content.h"
 #include "player/movie/flashmovie.h"
@@ -40,7 +41,7 @@ QImage openingMask()
 
 QPoint T_principal::containerPosition(QSize screen)
 {
-    return QPoint((screen.width() - 800) / 2, (screen.height() - 600) / 2);
+    return QPoint((screen.width() - kBookSize.width()) / 2, (screen.height() - kBookSize.height()) / 2);
 }
 
 T_principal::T_principal(Services services, QWidget *parent)
@@ -93,9 +94,9 @@ void T_principal::FormCreate()
     if (m_services.ComprobarSistema)
         m_services.ComprobarSistema(paths::changeFileExt(paths::executablePath(), QStringLiteral(".ini")));
     // The screen as the check left it: a mode change there is not known to the toolkit yet.
-    const QSize screen = m_services.screenSize ? m_services.screenSize() : QSize(800, 600);
+    const QSize screen = m_services.screenSize ? m_services.screenSize() : kBookSize;
     resize(screen);
-    _contenedor->setGeometry(QRect(containerPosition(screen), QSize(800, 600)));
+    _contenedor->setGeometry(QRect(containerPosition(screen), kBookSize));
     ProgramarPantalla(true, 1000, 0);
     // Each part opens where the reader left it.
     m_places = new TReadingPlaces(state.contentFolder, TReadingPlaces::defaultFile(state.contentFolder), this);

@@ -1,5 +1,7 @@
 #include "player/viewers/dialogs.h"
 
+#include "common/widgets/placement.h"
+
 #include "common/platform/gui/application.h"
 #include "common/platform/gui/waylandsession.h"
 #include "common/widgets/nvbutton.h"
@@ -22,12 +24,6 @@
 namespace nv::player {
 
 namespace {
-
-void centre(QWidget *w)
-{
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        w->move(s->geometry().center() - w->rect().center());
-}
 
 QPixmap artwork(QSize size, QColor top, QColor bottom, QColor frame)
 {
@@ -189,7 +185,7 @@ bool MostrarMensaje(const QString &message)
 {
     TdlgMensajeSINO dialog(QApplication::activeWindow());
     dialog.texto->setText(message);
-    centre(&dialog);
+    centreOnScreen(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -224,7 +220,7 @@ int PreguntarImpresion()
 {
     TdlgPregunta dialog(QApplication::activeWindow());
     dialog.fondo->setGeometry(0, 0, dialog.width(), dialog.height());
-    centre(&dialog);
+    centreOnScreen(&dialog);
     const int r = dialog.exec();
     return r == TdlgPregunta::CurrentSlide || r == TdlgPregunta::WholeSeries ? r : 0;
 }
@@ -243,7 +239,7 @@ TfrmImprimiendo::TfrmImprimiendo(QWidget *parent) : QDialog(parent, Qt::Dialog |
     panel->FontColor = Qt::white;
     QFont f = pixelFont("Arial", 16, true);
     panel->setFont(f);
-    centre(this);
+    centreOnScreen(this);
 }
 
 PrintPages takePrintPages(QPrinter &printer, int last)

@@ -1,5 +1,6 @@
 #include "player/viewers/textohtml.h"
 
+#include "common/widgets/placement.h"
 #include "common/platform/gui/waylandsession.h"
 
 #include "common/html/htmlview.h"
@@ -272,8 +273,8 @@ void MostrarTextoHtml(const QString &title, const QString &file, const QString &
     dialog->lblTitulo->setText(title);
     dialog->htmTexto->LoadFromFile(file); // a missing file raises here; the window is never shown
     // A Wayland compositor places a dialog itself, over the window it belongs to.
-    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && !onWayland())
-        dialog->move(screen->geometry().center() - dialog->rect().center());
+    if (!onWayland())
+        centreOnScreen(dialog.get());
     dialog->exec();
 }
 

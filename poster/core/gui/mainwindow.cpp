@@ -1,5 +1,6 @@
 #include "poster/core/gui/mainwindow.h"
 
+#include "poster/core/gui/navy.h"
 #include "poster/core/gui/zoombox.h"
 
 #include "common/platform/error.h"
@@ -41,7 +42,6 @@ namespace nv::poster {
 
 namespace {
 
-const QColor kDeepBlue(20, 40, 90);
 const QColor kPanelBlue(214, 224, 242);
 
 // Toolbar and tool column pictures, drawn here: a pictogram on a transparent square.
@@ -51,7 +51,7 @@ QPixmap pictogram(const QString &kind, int size = 24)
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kDeepBlue, 1.5));
+    p.setPen(QPen(kNavy, 1.5));
     const QRectF r(3, 3, size - 6, size - 6);
     if (kind == u"nuevo") {
         QPainterPath page;
@@ -109,7 +109,7 @@ QPixmap pictogram(const QString &kind, int size = 24)
             p.setBrush(QColor(255, 240, 80));
             p.setPen(Qt::NoPen);
             p.drawRect(QRectF(r.left(), r.top() + 2, r.width(), r.height() - 6));
-            p.setPen(QPen(kDeepBlue, 1.5));
+            p.setPen(QPen(kNavy, 1.5));
         }
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(14);
@@ -156,7 +156,7 @@ QPixmap pictogram(const QString &kind, int size = 24)
         if (kind == u"vertical")
             p.drawLine(QPointF(r.right(), r.top()), QPointF(r.right(), r.bottom()));
     } else if (kind == u"rejilla") {
-        p.setPen(QPen(kDeepBlue, 1, Qt::DotLine));
+        p.setPen(QPen(kNavy, 1, Qt::DotLine));
         for (int i = 0; i <= 3; ++i) {
             p.drawLine(QPointF(r.left() + i * r.width() / 3, r.top()), QPointF(r.left() + i * r.width() / 3, r.bottom()));
             p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 3), QPointF(r.right(), r.top() + i * r.height() / 3));
@@ -219,9 +219,9 @@ TCollapsiblePanel::TCollapsiblePanel(const QString &caption, QWidget *content, Q
     // The focus shows clearly on the dark bar; open or closed is the button's checked state, which a
     // screen reader says.
     m_bar->setStyleSheet(QStringLiteral(
-        "QPushButton { background: rgb(20,40,90); color: white; border: 0; text-align: left;"
+        "QPushButton { background: %1; color: white; border: 0; text-align: left;"
         " padding-left: 6px; font: bold 11px Tahoma; }"
-        "QPushButton:focus { background: rgb(255,204,0); color: rgb(20,40,90); }"));
+        "QPushButton:focus { background: rgb(255,204,0); color: %1; }").arg(cssColor(kNavy)));
     m_bar->setCheckable(true);
     pressedByReturn(m_bar);
     auto *layout = new QVBoxLayout(this);
@@ -268,8 +268,8 @@ TSideChannel::TSideChannel(QWidget *parent)
     m_sideBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // the whole height
     m_sideBar->setToolTip(QStringLiteral(u"Paneles de diseño"));
     m_sideBar->setAccessibleName(QStringLiteral(u"Paneles de diseño"));
-    m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: rgb(20,40,90); border: 0; }"
-                                            "QPushButton:focus { background: rgb(255,204,0); }"));
+    m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 0; }"
+                                            "QPushButton:focus { background: rgb(255,204,0); }").arg(cssColor(kNavy)));
     pressedByReturn(m_sideBar);
     auto *stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -378,9 +378,9 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
     editor->setPictureSubstitute([self = QPointer<TfrmMain>(this)](const QString &missing) {
         return self && self->m_kept ? self->m_kept->copyFor(missing) : QString();
     });
-    setStyleSheet(QStringLiteral("QMainWindow { background: rgb(20,40,90); }"
+    setStyleSheet(QStringLiteral("QMainWindow { background: %1; }"
                                  "QStatusBar { background: rgb(214,224,242); }"
-                                 "#pnlIzquierda, #barra { background: rgb(214,224,242); }"));
+                                 "#pnlIzquierda, #barra { background: rgb(214,224,242); }").arg(cssColor(kNavy)));
     auto *central = new QWidget(this);
     auto *vertical = new QVBoxLayout(central);
     vertical->setContentsMargins(0, 0, 0, 0);

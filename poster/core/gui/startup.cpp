@@ -1,5 +1,8 @@
 #include "poster/core/gui/startup.h"
 
+#include "poster/core/gui/navy.h"
+#include "common/widgets/placement.h"
+
 #include "common/html/htmlview.h"
 #include "common/platform/error.h"
 #include "common/platform/gui/application.h"
@@ -31,12 +34,6 @@
 namespace nv::poster {
 
 namespace {
-
-void centreOnScreen(QWidget *w)
-{
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        w->move(s->geometry().center() - w->rect().center());
-}
 
 } // namespace
 
@@ -202,7 +199,7 @@ TfrmAcercaDe::TfrmAcercaDe(QWidget *parent)
     auto *sheet = new QWidget(this);
     auto *sheetLayout = new QVBoxLayout(sheet);
     auto *title = new QLabel(QStringLiteral(u"Ficha técnica"), sheet);
-    title->setStyleSheet(QStringLiteral("QLabel { background: rgb(20,40,90); color: white; padding: 4px; font: bold 12px Arial; }"));
+    title->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; padding: 4px; font: bold 12px Arial; }").arg(cssColor(kNavy)));
     auto *viewRow = new QHBoxLayout;
     viewRow->setSpacing(0);
     viewRow->addWidget(htmTexto, 1);
@@ -287,7 +284,7 @@ TfrmImprimiendo::TfrmImprimiendo(QWidget *parent)
     setFixedSize(261, 61);
     auto *panel = new QWidget(this);
     panel->setGeometry(rect());
-    panel->setStyleSheet(QStringLiteral("background: rgb(20,40,90);"));
+    panel->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(kNavy)));
     auto *caption = new QLabel(QStringLiteral("Muralis"), panel);
     caption->setStyleSheet(QStringLiteral("color: rgb(190,205,235); font: bold 10px Tahoma;"));
     QFont f(QStringLiteral("Arial"));

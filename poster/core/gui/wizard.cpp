@@ -1,5 +1,6 @@
 #include "poster/core/gui/wizard.h"
 
+#include "poster/core/gui/navy.h"
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 #include "common/text/words.h"
@@ -104,10 +105,10 @@ QHBoxLayout *assistantButtons(QPushButton *cancel, QPushButton *previous, QPushB
 
 void drawPosterSheet(QPainter &p, const QRect &r)
 {
-    p.setPen(QPen(QColor(20, 40, 90), 2));
+    p.setPen(QPen(kNavy, 2));
     p.setBrush(QColor(225, 232, 245));
     p.drawRect(r);
-    p.setBrush(QColor(20, 40, 90));
+    p.setBrush(kNavy);
     p.drawRect(QRect(r.left() + 8, r.top() + 8, r.width() - 16, 14));
     p.setBrush(QColor(150, 170, 210));
     for (int y = r.top() + 30; y + 10 < r.bottom() - 6; y += 16)
@@ -147,7 +148,7 @@ TdlgWizard::TdlgWizard(QWidget *parent)
     setFixedSize(640, 481);
     paginas->setObjectName(QStringLiteral("paginas"));
     lblPagina->setObjectName(QStringLiteral("lblPagina"));
-    lblPagina->setStyleSheet(QStringLiteral("QLabel { background: rgb(20,40,90); color: white; padding: 6px; font: bold 14px Arial; }"));
+    lblPagina->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; padding: 6px; font: bold 14px Arial; }").arg(cssColor(kNavy)));
 
     // Page 0: the format.
     auto *format = new QWidget;

@@ -1,5 +1,6 @@
 #include "poster/outputs/gui/chartdialog.h"
 
+#include "poster/core/gui/navy.h"
 #include "poster/core/gui/thumblist.h"
 
 #include "common/platform/error.h"
@@ -54,7 +55,7 @@ QIcon toolIcon(const QString &kind)
     pix.fill(Qt::transparent);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(20, 40, 90), 1.6));
+    p.setPen(QPen(kNavy, 1.6));
     if (kind == u"normal") {
         p.setBrush(Qt::white);
         p.drawPolygon(QPolygonF({QPointF(7, 3), QPointF(7, 19), QPointF(11, 15), QPointF(14, 21), QPointF(16, 20),
@@ -75,7 +76,7 @@ QIcon toolIcon(const QString &kind)
         }
     } else if (kind == u"zoom") {
         p.drawEllipse(QRectF(4, 4, 11, 11));
-        p.setPen(QPen(QColor(20, 40, 90), 3));
+        p.setPen(QPen(kNavy, 3));
         p.drawLine(QPointF(14, 14), QPointF(20, 20));
     } else if (kind == u"profundidad" || kind == u"3d") {
         p.setBrush(QColor(120, 150, 210));

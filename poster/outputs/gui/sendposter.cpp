@@ -1,5 +1,6 @@
 #include "poster/outputs/gui/sendposter.h"
 
+#include "poster/core/gui/navy.h"
 #include "poster/outputs/gui/postercheck.h"
 #include "poster/outputs/gui/posterexport.h"
 
@@ -62,7 +63,7 @@ struct OverrideCursor
 QLabel *caption(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("QLabel { background: rgb(20,40,90); color: white; padding: 6px; font: bold 14px Arial; }"));
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; padding: 6px; font: bold 14px Arial; }").arg(cssColor(kNavy)));
     return label;
 }
 
@@ -81,7 +82,7 @@ QPixmap introPicture()
     pic.fill(Qt::transparent);
     QPainter p(&pic);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor navy(20, 40, 90);
+    const QColor navy = kNavy;
     drawPosterSheet(p, QRect(50, 10, 120, 160));
     p.setBrush(QColor(80, 140, 90));
     p.drawRect(QRect(122, 76, 38, 40));
