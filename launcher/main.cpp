@@ -2,10 +2,13 @@
 #include "common/platform/gui/application.h"
 #include "common/platform/gui/waylandsession.h"
 #include "common/widgets/programicon.h"
+#include "common/platform/version.h"
 #include "launcher/principal.h"
 
 int main(int argc, char *argv[])
 {
+    if (nv::printVersionIfAsked(argc, argv, "nvcheck"))
+        return 0;
     nv::preferNativeWayland();
     nv::Application app(argc, argv);
     // Ties the window to its menu entry (Wayland's application id, the dock's icon).

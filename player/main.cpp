@@ -7,6 +7,7 @@
 #include "common/platform/gui/waylandsession.h"
 #include "common/platform/launch.h"
 #include "common/platform/paths.h"
+#include "common/platform/version.h"
 #include "common/platform/workbook.h"
 #include "player/shell/bookscale.h"
 #include "player/shell/principal.h"
@@ -20,6 +21,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (nv::printVersionIfAsked(argc, argv, "NveBook"))
+        return 0;
     nv::preferNativeWayland();
     nv::html::prepareLightWebEngine();
     nv::html::setReleaseFreedMemory(true);

@@ -4,6 +4,7 @@
 #include "common/platform/gui/waylandsession.h"
 #include "common/widgets/programicon.h"
 #include "common/platform/paths.h"
+#include "common/platform/version.h"
 #include "poster/core/apppath.h"
 #include "poster/core/globals.h"
 #include "poster/core/gui/mainwindow.h"
@@ -53,6 +54,7 @@ const char kUsage[] =
     "                                     en papeles de A2 o mayores; sale con 0 si todo está bien,\n"
     "                                     4 si hay avisos (uno por línea), 1 si no puede leerlo\n"
     "  --help                             muestra esta ayuda\n"
+    "  --version                          muestra la versión del programa\n"
     "\n"
     "Las exportaciones salen con 0 si escriben el archivo, 1 si no pueden (sin escribir nada)\n"
     "y 2 si los argumentos no son válidos.\n";
@@ -61,6 +63,8 @@ const char kUsage[] =
 
 int main(int argc, char *argv[])
 {
+    if (nv::printVersionIfAsked(argc, argv, "Muralis"))
+        return 0;
     const bool exportPdf = argc > 1 && (qstrcmp(argv[1], "--export-pdf") == 0 || qstrcmp(argv[1], "--export-image") == 0 ||
                                         qstrcmp(argv[1], "--check") == 0);
     if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {

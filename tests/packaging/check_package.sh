@@ -109,7 +109,21 @@ dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop || fail "desktop entries"
 for f in "$work"/root/usr/share/metainfo/*.xml; do
     appstreamcli validate --no-net "$f" >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "$f"; }
+    # Every summary, paragraph and list in Spanish too.
+    for tag in summary p ul; do
+        [ "$(grep -c "<$tag>" "$f")" = "$(grep -c "<$tag xml:lang=\"es\">" "$f")" ] ||
+            fail "$(basename "$f"): a <$tag> without its Spanish"
+    done
 done
+# Each program says the package's version, as its AppStream release does.
+version=$(dpkg-deb -f "$deb" Version)
+version=${version%%-*}
+for program in NveBook Muralis nvcheck; do
+    said=$("$work/root/usr/bin/$program" --version) || fail "$program --version"
+    [ "$said" = "$program $version" ] || fail "$program --version says: $said (the package is $version)"
+done
+grep -q "<release version=\"$version\"" "$work"/root/usr/share/metainfo/org.nvsuite.Muralis.metainfo.xml ||
+    fail "the AppStream release is not $version"
 
 # The programs from the extracted tree, as a new user with no book configured.
 start_display

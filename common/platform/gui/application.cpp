@@ -1,5 +1,6 @@
 #include "common/platform/gui/application.h"
 
+#include "common/platform/version.h"
 #include "common/platform/error.h"
 
 #include <QFont>
@@ -49,6 +50,7 @@ public:
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    setApplicationVersion(programVersion());
     // The forms were laid out for the fonts of their platform; this desktop's default sans (DejaVu)
     // runs wider and cuts their captions. Arial has its metric twin in the fonts the system aliases.
     QFont designedFont(QStringLiteral("Arial"));

@@ -1,6 +1,7 @@
 #include "poster/core/gui/startup.h"
 
 #include "poster/core/gui/navy.h"
+#include "common/platform/version.h"
 #include "common/widgets/placement.h"
 
 #include "common/html/htmlview.h"
@@ -211,7 +212,13 @@ TfrmAcercaDe::TfrmAcercaDe(QWidget *parent)
     row->addWidget(sheet, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
-    layout->addWidget(btnFinalizar, 0, Qt::AlignRight);
+    auto *bottom = new QHBoxLayout;
+    auto *version = new QLabel(QStringLiteral(u"Versión %1").arg(programVersion()), this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    bottom->addWidget(version);
+    bottom->addStretch(1);
+    bottom->addWidget(btnFinalizar);
+    layout->addLayout(bottom);
     btnFinalizar->setFixedSize(80, 27);
 
     shellOpen = [](const QString &file) { return ShellOpen(file); };
