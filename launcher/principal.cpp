@@ -1,5 +1,6 @@
 #include "launcher/principal.h"
 
+#include "common/platform/eventwait.h"
 #include "common/widgets/placement.h"
 
 #include "common/platform/error.h"
@@ -17,7 +18,6 @@
 #include "launcher/menu.h"
 
 #include <QEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMediaMetaData>
@@ -212,17 +212,13 @@ void Tprincipal::prepareIntro()
             media->setVideoOutput(video);
             media->setSource(QUrl::fromLocalFile(native));
             // Opening the player: its state is known before the layout, as the steps need.
-            QEventLoop loop;
-            QTimer limit;
-            limit.setSingleShot(true);
-            connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-            connect(media, &QMediaPlayer::mediaStatusChanged, &loop, [&loop](QMediaPlayer::MediaStatus s) {
+            EventWait wait;
+            connect(media, &QMediaPlayer::mediaStatusChanged, wait.context(), [&wait](QMediaPlayer::MediaStatus s) {
                 if (s != QMediaPlayer::LoadingMedia && s != QMediaPlayer::NoMedia)
-                    loop.quit();
+                    wait.end();
             });
-            limit.start(kOpenTimeoutMs);
             if (media->mediaStatus() == QMediaPlayer::LoadingMedia || media->mediaStatus() == QMediaPlayer::NoMedia)
-                loop.exec();
+                wait.run(kOpenTimeoutMs);
             if (media->mediaStatus() == QMediaPlayer::InvalidMedia || media->error() != QMediaPlayer::NoError ||
                 media->mediaStatus() == QMediaPlayer::LoadingMedia)
                 throw Error(QStringLiteral(u"No se puede abrir el archivo %1: %2")

@@ -1,5 +1,6 @@
 #include "common/html/htmlview.h"
 
+#include "common/platform/eventwait.h"
 #include "common/html/zoom.h"
 
 #include "common/html/contentscheme.h"
@@ -11,7 +12,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -361,29 +361,11 @@ void THtmlView::CopyToClipboard()
 
 QVariant THtmlView::evaluate(const QString &script, int timeoutMs)
 {
-    if (m_evaluating)
-        throw Error(QStringLiteral("evaluate() called while it is already waiting"));
-    m_evaluating = true;
+    EventWait wait(&m_evaluating, QStringLiteral(u"La página"));
     QVariant result;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bool finished = false;
-    auto alive = std::make_shared<bool>(true);
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [&, alive](const QVariant &v) {
-                              if (!*alive)
-                                  return;
-                              result = v;
-                              finished = true;
-                              loop.quit();
-                          });
-    timer.start(timeoutMs);
-    if (!finished)
-        loop.exec();
-    *alive = false;
-    m_evaluating = false;
+                          wait.finishing([&](const QVariant &v) { result = v; }));
+    wait.run(timeoutMs);
     return result;
 }
 

@@ -1,12 +1,12 @@
 #include "common/platform/launch.h"
 
+#include "common/platform/eventwait.h"
 #include "common/platform/error.h"
 #include "common/platform/paths.h"
 #include "common/platform/registry.h"
 #include "common/platform/workbook.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -215,12 +215,12 @@ bool TExecFile::startProgram(const QString &program, const QStringList &argument
     // Waiting keeps the caller's windows working. A request to quit ends this wait too; the
     // program is left running and the caller returns into a loop that is ending.
     {
-        QEventLoop loop;
+        EventWait wait;
         QSocketNotifier ended(qintptr(fd), QSocketNotifier::Read);
-        connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        wait.endOn(&ended, &QSocketNotifier::activated);
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 0) == 0)
-            loop.exec();
+            wait.run();
     }
     ::close(fd);
     return true;

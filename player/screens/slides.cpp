@@ -17,7 +17,6 @@
 
 #include <QShortcut>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>

@@ -11,7 +11,6 @@
 #include "player/viewers/dialogs.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>

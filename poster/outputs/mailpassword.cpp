@@ -1,8 +1,9 @@
 #include "poster/outputs/mailpassword.h"
 
+#include "common/platform/eventwait.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QEventLoop>
 
 #include <qt6keychain/keychain.h>
 
@@ -34,10 +35,10 @@ MailPassword::Status run(QKeychain::Job &job)
     job.setAutoDelete(false);
     // Never a plain file in place of the keyring.
     job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    EventWait wait;
+    wait.endOn(&job, &QKeychain::Job::finished);
     job.start();
-    loop.exec();
+    wait.run();
     switch (job.error()) {
     case QKeychain::NoError:
         return MailPassword::Status::Ok;

@@ -2,6 +2,7 @@
 
 #include "poster/core/gui/spelling.h"
 
+#include "common/platform/eventwait.h"
 #include "common/html/contentscheme.h"
 #include "common/html/webprofile.h"
 #include "common/platform/error.h"
@@ -15,7 +16,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -201,8 +201,8 @@ THtmlEditor::THtmlEditor(QWidget *parent)
     fontDialog = [this](FontChoice &f) { return defaultFontDialog(f, this); };
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok && m_busy) {
-            m_busy = false;
             m_hasDocument = false;
+            settle();
             Q_EMIT OnDisplayChanged();
         }
     });
@@ -231,8 +231,8 @@ void THtmlEditor::startLoad(const QUrl &url)
         if (!self || self->m_loads != load || !self->m_busy)
             return;
         self->m_page->triggerAction(QWebEnginePage::Stop);
-        self->m_busy = false;
         self->m_hasDocument = false;
+        self->settle();
         showErrorBox(QStringLiteral(u"El documento no terminó de cargarse en %1 segundos").arg(self->Timeout));
     });
     // The load's number travels with it, so a late report of an earlier document is known.
@@ -265,18 +265,19 @@ void THtmlEditor::LoadDocument(const QString &file)
     startLoad(html::contentUrl(m_root, QFileInfo(native).absoluteFilePath()));
 }
 
+void THtmlEditor::settle()
+{
+    m_busy = false;
+    Q_EMIT settled();
+}
+
 bool THtmlEditor::waitUntilLoaded()
 {
     if (!m_busy)
         return m_hasDocument;
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!m_busy)
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
+    EventWait wait;
+    wait.endOn(this, &THtmlEditor::settled);
+    wait.run();
     return m_hasDocument;
 }
 
@@ -286,7 +287,7 @@ void THtmlEditor::pageEvent(const QString &kind, const QString &payload)
     if (kind == u"loaded") {
         if (!m_busy || data.value(QStringLiteral("load")).toString() != QString::number(m_loads))
             return;
-        m_busy = false;
+        settle();
         takeState(data);
         // Modes belong to the editor, not to one document: one changed while it loaded is applied now.
         if (m_pageChanged) {
@@ -335,36 +336,22 @@ QVariant THtmlEditor::call(const QString &expression, bool refresh)
     if (!hasDocument())
         return QVariant();
     // The one place that waits for the page; re-entering it would nest event loops.
-    if (m_calling)
-        throw Error(QStringLiteral("El editor ya está esperando una respuesta de la página"));
-    m_calling = true;
+    EventWait wait(&m_calling, QStringLiteral("El editor"));
     const QString script = refresh
         ? QStringLiteral("(function(){ if (!window.__ed) return null; const r = (%1);"
                          " return { r: r, s: window.__ed.state() }; })()").arg(expression)
         : QStringLiteral("(function(){ if (!window.__ed) return null; return { r: (%1) }; })()").arg(expression);
     QVariant result;
-    bool finished = false;
-    QEventLoop loop;
-    auto alive = std::make_shared<bool>(true);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&, alive](const QVariant &v) {
-        if (!*alive)
-            return;
+    bool answered = false;
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, wait.finishing([&](const QVariant &v) {
         result = v;
-        finished = true;
-        loop.quit();
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        answered = true;
+    }));
     // A page that starts another document never answers for the one it leaves.
-    connect(m_page, &QWebEnginePage::loadStarted, &loop, &QEventLoop::quit);
-    timer.start(10000);
-    if (!finished)
-        loop.exec();
-    if (!finished && qEnvironmentVariableIsSet("NV_WEB_CONSOLE"))
+    wait.endOn(m_page, &QWebEnginePage::loadStarted);
+    wait.run(10000);
+    if (!answered && qEnvironmentVariableIsSet("NV_WEB_CONSOLE"))
         qWarning("editor: no answer to %s", qPrintable(expression.left(60)));
-    *alive = false;
-    m_calling = false;
     const QVariantMap answer = result.toMap();
     if (refresh)
         takeState(answer.value(QStringLiteral("s")).toMap());

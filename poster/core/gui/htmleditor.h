@@ -138,10 +138,13 @@ Q_SIGNALS:
     void OnMouseDown(int x, int y, int button);
     // The style sheet linked changed, by a change or by undoing or redoing one.
     void OnStyleSheetChanged(const QString &from, const QString &to);
+    // The document being loaded is there, or failed to come.
+    void settled();
 
 private:
     friend class EditorBridge;
     void pageEvent(const QString &kind, const QString &json);
+    void settle();
     void takeState(const QVariantMap &state);
     QVariant call(const QString &expression, bool refresh = true);
     void command(const QString &name, const QVariant &value = QVariant());

@@ -1,6 +1,7 @@
 #include "poster/core/gui/startup.h"
 
 #include "poster/core/gui/navy.h"
+#include "common/platform/eventwait.h"
 #include "common/platform/version.h"
 #include "common/widgets/placement.h"
 
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QApplication>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -168,10 +168,10 @@ void ShowSplash(QWidget *parent)
     try {
         // Not modal: the editor under it takes the author's first click or key (which closes it).
         TfrmSplash splash(parent);
-        QEventLoop loop;
-        QObject::connect(&splash, &QDialog::finished, &loop, &QEventLoop::quit);
+        EventWait wait;
+        wait.endOn(&splash, &QDialog::finished);
         splash.show();
-        loop.exec();
+        wait.run();
     } catch (const Error &e) {
         showErrorBox(e.message());
     }

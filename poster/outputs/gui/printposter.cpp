@@ -1,5 +1,6 @@
 #include "poster/outputs/gui/printposter.h"
 
+#include "common/platform/eventwait.h"
 #include "common/html/contentscheme.h"
 #include "common/html/printing.h"
 #include "common/html/webprofile.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QEventLoop>
 #include <QWebEngineScript>
 #include <QLabel>
 #include <QRegularExpression>
@@ -73,6 +73,9 @@ QString posterTitle(const QString &html)
 
 namespace {
 
+// How long the engine may take to load the poster's page, run a script on it or print it.
+constexpr int kWaitMs = 30000;
+
 // The poster's document loaded in a page of its own: the document's scripts never run, nothing
 // leaves the machine, and local paths resolve below "/" through the content scheme (pictures only,
 // besides the installation's style sheets). Waits, with the event loop running.
@@ -86,17 +89,13 @@ public:
         m_scheme.setPictureRoot(m_root, QStringLiteral("/"), IsInstallationFile);
         m_scheme.setMemoryFile(m_root, kName, codepage::toAsciiHtml(html));
         m_page.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        QEventLoop loop;
-        bool loaded = false;
-        QObject::connect(&m_page, &QWebEnginePage::loadFinished, &loop, [&](bool success) {
-            loaded = true;
+        EventWait wait;
+        QObject::connect(&m_page, &QWebEnginePage::loadFinished, wait.context(), [&](bool success) {
             m_ok = success;
-            loop.quit();
+            wait.end();
         });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         m_page.load(html::contentUrl(m_root, kName));
-        if (!loaded)
-            loop.exec();
+        wait.run(kWaitMs);
     }
     ~LoadedPosterPage() { m_scheme.removeMemoryFile(m_root, kName); }
     LoadedPosterPage(const LoadedPosterPage &) = delete;
@@ -121,17 +120,11 @@ QVariant InspectPosterPage(const QString &html, const QString &script)
     if (!loaded.ok())
         return QVariant();
     QVariant result;
-    bool done = false;
-    QEventLoop wait;
+    EventWait wait;
     // The program's own world: it runs while the document's scripts stay off.
-    loaded.page().runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        wait.quit();
-    });
-    QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-    if (!done)
-        wait.exec();
+    loaded.page().runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                wait.finishing([&](const QVariant &value) { result = value; }));
+    wait.run(kWaitMs);
     return result;
 }
 
@@ -145,18 +138,9 @@ QByteArray RenderPosterPage(const QString &html, int pageWidth, int pageHeight)
         // Logical pixels at 96 per inch: the layout width is the page width.
         const QPageLayout layout(QPageSize(QSizeF(pageWidth * 72.0 / 96.0, pageHeight * 72.0 / 96.0), QPageSize::Point),
                                  QPageLayout::Portrait, QMarginsF());
-        bool printed = false;
-        QEventLoop wait;
-        page.printToPdf(
-            [&](const QByteArray &result) {
-                pdf = result;
-                printed = true;
-                wait.quit();
-            },
-            layout);
-        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-        if (!printed)
-            wait.exec();
+        EventWait wait;
+        page.printToPdf(wait.finishing([&](const QByteArray &result) { pdf = result; }), layout);
+        wait.run(kWaitMs);
     }
     // Only the top page of the layout is the poster.
     try {

@@ -4,6 +4,7 @@
 #include "poster/outputs/gui/postercheck.h"
 #include "poster/outputs/gui/posterexport.h"
 
+#include "common/platform/eventwait.h"
 #include "common/platform/error.h"
 #include "common/platform/inifile.h"
 #include "common/platform/paths.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -652,11 +652,11 @@ void TdlgEnvioPoster::btnEnviarClick()
     QString error;
     // The send is one step of this handler, as on the system it was written for; the loop lets
     // the dialog repaint and answer meanwhile.
-    QEventLoop loop;
-    connect(send, &SmtpSend::finished, &loop, [&](bool result, const QString &text) {
+    EventWait wait;
+    connect(send, &SmtpSend::finished, wait.context(), [&](bool result, const QString &text) {
         ok = result;
         error = text;
-        loop.quit();
+        wait.end();
     });
     QTimer progress;
     connect(&progress, &QTimer::timeout, this, [this, send] {
@@ -665,7 +665,7 @@ void TdlgEnvioPoster::btnEnviarClick()
     });
     progress.start(100);
     send->start();
-    loop.exec();
+    wait.run();
     progress.stop();
     if (!server->user.isEmpty()) {
         const QString key = MailPassword::key(server->user, server->host, server->port);
