@@ -506,6 +506,7 @@ void TNVButton::drawRelief(QPainter &p, const QPixmap &pic, QPoint at) const
     const QRgb clear = img.pixel(0, 0);
     const bool skipClear = m_options.testFlag(boTransparentBitmaps);
     QImage shape(img.size(), QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(img.devicePixelRatio());
     shape.fill(Qt::transparent);
     for (int y = 0; y < img.height(); ++y) {
         const auto *src = reinterpret_cast<const QRgb *>(img.constScanLine(y));
@@ -593,7 +594,8 @@ void TNVButton::paintEvent(QPaintEvent *)
         text = QSize(std::min(box.width(), textWidthLimit), box.height());
     }
     const int gap = showCaption && !pic.isNull() ? 2 : 0;
-    const QSize picSize = pic.isNull() ? QSize() : pic.size();
+    // In logical pixels: a picture drawn for a scaled screen has more pixels than it takes.
+    const QSize picSize = pic.isNull() ? QSize() : pic.deviceIndependentSize().toSize();
     const int picW = picSize.width() + (mark && !pic.isNull() ? 10 : 0);
     const int picH = picSize.height();
 

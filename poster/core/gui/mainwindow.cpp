@@ -38,131 +38,25 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+// Resources of a static library are registered by hand.
+static void initPictograms()
+{
+    Q_INIT_RESOURCE(pictograms);
+}
+
 namespace nv::poster {
 
 namespace {
 
 const QColor kPanelBlue(214, 224, 242);
 
-// Toolbar and tool column pictures, drawn here: a pictogram on a transparent square.
-QPixmap pictogram(const QString &kind, int size = 24)
+// Toolbar and tool column pictures: the pictograms' drawings at the screens' pixel density.
+QPixmap pictogram(const QString &kind, QIcon::Mode mode = QIcon::Normal)
 {
-    QPixmap pix(size, size);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kNavy, 1.5));
-    const QRectF r(3, 3, size - 6, size - 6);
-    if (kind == u"nuevo") {
-        QPainterPath page;
-        page.moveTo(r.left() + 2, r.top());
-        page.lineTo(r.right() - 5, r.top());
-        page.lineTo(r.right() - 1, r.top() + 4);
-        page.lineTo(r.right() - 1, r.bottom());
-        page.lineTo(r.left() + 2, r.bottom());
-        page.closeSubpath();
-        p.setBrush(Qt::white);
-        p.drawPath(page);
-    } else if (kind == u"abrir") {
-        p.setBrush(QColor(240, 200, 90));
-        p.drawRect(QRectF(r.left(), r.top() + 5, r.width(), r.height() - 5));
-        p.drawRect(QRectF(r.left(), r.top() + 2, r.width() / 2, 3));
-    } else if (kind == u"guardar") {
-        p.setBrush(QColor(70, 100, 170));
-        p.drawRect(r);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(r.left() + 4, r.top(), r.width() - 8, r.height() / 2 - 1));
-    } else if (kind == u"imprimir") {
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(r.left() + 4, r.top(), r.width() - 8, 7));
-        p.setBrush(QColor(170, 170, 185));
-        p.drawRect(QRectF(r.left(), r.top() + 7, r.width(), 9));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(r.left() + 4, r.top() + 13, r.width() - 8, r.height() - 13));
-    } else if (kind == u"enviar") {
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(r.left(), r.top() + 3, r.width(), r.height() - 6));
-        p.drawLine(QPointF(r.left(), r.top() + 3), QPointF(r.center().x(), r.center().y() + 2));
-        p.drawLine(QPointF(r.right(), r.top() + 3), QPointF(r.center().x(), r.center().y() + 2));
-    } else if (kind == u"imagen") {
-        p.setBrush(QColor(200, 225, 250));
-        p.drawRect(r);
-        p.setBrush(QColor(60, 140, 60));
-        p.drawPolygon(QPolygonF({QPointF(r.left(), r.bottom()), QPointF(r.left() + 6, r.top() + 8),
-                                 QPointF(r.left() + 11, r.bottom())}));
-        p.setBrush(QColor(240, 200, 60));
-        p.drawEllipse(QPointF(r.right() - 4, r.top() + 4), 2.5, 2.5);
-    } else if (kind == u"grafico") {
-        p.setBrush(QColor(70, 100, 170));
-        p.drawRect(QRectF(r.left() + 1, r.top() + 9, 4, r.height() - 9));
-        p.setBrush(QColor(200, 80, 60));
-        p.drawRect(QRectF(r.left() + 7, r.top() + 3, 4, r.height() - 3));
-        p.setBrush(QColor(60, 140, 60));
-        p.drawRect(QRectF(r.left() + 13, r.top() + 6, 4, r.height() - 6));
-    } else if (kind == u"tabla") {
-        p.setBrush(Qt::white);
-        p.drawRect(r);
-        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-    } else if (kind == u"colortexto" || kind == u"colorfondo") {
-        if (kind == u"colorfondo") {
-            p.setBrush(QColor(255, 240, 80));
-            p.setPen(Qt::NoPen);
-            p.drawRect(QRectF(r.left(), r.top() + 2, r.width(), r.height() - 6));
-            p.setPen(QPen(kNavy, 1.5));
-        }
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(14);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRectF(r.left(), r.top() - 2, r.width(), r.height() - 2), Qt::AlignCenter, QStringLiteral("A"));
-        p.fillRect(QRectF(r.left(), r.bottom() - 3, r.width(), 3), QColor(200, 30, 30));
-    } else if (kind == u"numeros" || kind == u"vinetas") {
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(7);
-        p.setFont(f);
-        for (int i = 0; i < 3; ++i) {
-            const qreal y = r.top() + 2 + i * 6;
-            if (kind == u"numeros")
-                p.drawText(QPointF(r.left(), y + 4), QString::number(i + 1));
-            else
-                p.drawEllipse(QPointF(r.left() + 2, y + 1.5), 1.5, 1.5);
-            p.drawLine(QPointF(r.left() + 7, y + 1.5), QPointF(r.right(), y + 1.5));
-        }
-    } else if (kind == u"sangria" || kind == u"menossangria") {
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = r.top() + 2 + i * 4.5;
-            p.drawLine(QPointF(i == 0 || i == 3 ? r.left() : r.left() + 8, y), QPointF(r.right(), y));
-        }
-        const bool in = kind == u"sangria";
-        const qreal x = r.left() + (in ? 1 : 6);
-        p.drawLine(QPointF(x, r.center().y() - 2), QPointF(x + (in ? 4 : -4), r.center().y()));
-        p.drawLine(QPointF(x + (in ? 4 : -4), r.center().y()), QPointF(x, r.center().y() + 2));
-    } else if (kind.startsWith(u"alinear") && kind.size() == 8) {
-        // 0 left, 1 centre, 2 right, 3 full.
-        const int how = kind.back().digitValue();
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = r.top() + 2 + i * 4.5;
-            const qreal w = how == 3 || i % 2 == 0 ? r.width() : r.width() * 0.6;
-            const qreal x = how == 0 || how == 3 ? r.left() : how == 1 ? r.center().x() - w / 2 : r.right() - w;
-            p.drawLine(QPointF(x, y), QPointF(x + w, y));
-        }
-    } else if (kind == u"alinear" || kind == u"vertical") {
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = r.top() + 2 + i * 4.5;
-            const qreal w = i % 2 ? r.width() * 0.6 : r.width();
-            p.drawLine(QPointF(r.center().x() - w / 2, y), QPointF(r.center().x() + w / 2, y));
-        }
-        if (kind == u"vertical")
-            p.drawLine(QPointF(r.right(), r.top()), QPointF(r.right(), r.bottom()));
-    } else if (kind == u"rejilla") {
-        p.setPen(QPen(kNavy, 1, Qt::DotLine));
-        for (int i = 0; i <= 3; ++i) {
-            p.drawLine(QPointF(r.left() + i * r.width() / 3, r.top()), QPointF(r.left() + i * r.width() / 3, r.bottom()));
-            p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 3), QPointF(r.right(), r.top() + i * r.height() / 3));
-        }
-    }
-    return pix;
+    static const bool registered = [] { return initPictograms(), true; }();
+    Q_UNUSED(registered);
+    const QIcon icon(QStringLiteral(":/pictograms/%1.svg").arg(kind));
+    return icon.pixmap(QSize(24, 24), qApp->devicePixelRatio(), mode);
 }
 
 TNVButton *toolButton(QWidget *parent, const QString &name, const QString &hint, const QString &picture, int size)
@@ -171,18 +65,9 @@ TNVButton *toolButton(QWidget *parent, const QString &name, const QString &hint,
     b->setObjectName(name);
     b->setFixedSize(size, size);
     if (!picture.isEmpty()) {
-        const QPixmap normal = pictogram(picture);
-        b->setBitmap(normal);
-        // Disabled: the same pictogram, faded to grey.
-        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < faded.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
-            for (int x = 0; x < faded.width(); ++x) {
-                const int g = 150 + qGray(line[x]) / 3;
-                line[x] = qRgba(g, g, g, qAlpha(line[x]) / 2);
-            }
-        }
-        b->setDisabledBitmap(QPixmap::fromImage(faded));
+        b->setBitmap(pictogram(picture));
+        // Disabled: as the style shows a disabled icon.
+        b->setDisabledBitmap(pictogram(picture, QIcon::Disabled));
     }
     if (!hint.isEmpty()) {
         b->setToolTip(hint);
@@ -207,110 +92,6 @@ int defaultMensaje(QWidget *parent, const QString &text, bool withCancel)
 }
 
 } // namespace
-
-// --- side channel --------------------------------------------------------------------------
-
-
-
-TCollapsiblePanel::TCollapsiblePanel(const QString &caption, QWidget *content, QWidget *parent)
-    : QWidget(parent), m_bar(new QPushButton(caption, this)), m_content(content)
-{
-    m_bar->setFixedHeight(closedHeight());
-    // The focus shows clearly on the dark bar; open or closed is the button's checked state, which a
-    // screen reader says.
-    m_bar->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; border: 0; text-align: left;"
-        " padding-left: 6px; font: bold 11px Tahoma; }"
-        "QPushButton:focus { background: rgb(255,204,0); color: %1; }").arg(cssColor(kNavy)));
-    m_bar->setCheckable(true);
-    pressedByReturn(m_bar);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_content, 1);
-    m_content->hide();
-    setFixedHeight(closedHeight());
-    connect(m_bar, &QPushButton::clicked, this, [this] {
-        if (m_open)
-            pushClosed();
-        else
-            popOpen();
-    });
-}
-
-int TCollapsiblePanel::closedHeight()
-{
-    return 22;
-}
-
-void TCollapsiblePanel::popOpen()
-{
-    m_open = true;
-    m_bar->setChecked(true);
-    m_content->show();
-    Q_EMIT popped(this);
-}
-
-void TCollapsiblePanel::pushClosed()
-{
-    m_open = false;
-    m_bar->setChecked(false);
-    m_content->hide();
-    setFixedHeight(closedHeight());
-}
-
-TSideChannel::TSideChannel(QWidget *parent)
-    : QWidget(parent), m_stack(new QWidget(this)), m_sideBar(new QPushButton(this))
-{
-    m_sideBar->setObjectName(QStringLiteral("barraLateral"));
-    m_sideBar->setFixedWidth(10);
-    m_sideBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding); // the whole height
-    m_sideBar->setToolTip(QStringLiteral(u"Paneles de diseño"));
-    m_sideBar->setAccessibleName(QStringLiteral(u"Paneles de diseño"));
-    m_sideBar->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 0; }"
-                                            "QPushButton:focus { background: rgb(255,204,0); }").arg(cssColor(kNavy)));
-    pressedByReturn(m_sideBar);
-    auto *stack = new QVBoxLayout(m_stack);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(2);
-    stack->addStretch();
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_sideBar);
-    layout->addWidget(m_stack, 1);
-    m_stack->hide();
-    setFixedWidth(10);
-    connect(m_sideBar, &QPushButton::clicked, this, &TSideChannel::open);
-}
-
-void TSideChannel::addPanel(TCollapsiblePanel *panel)
-{
-    auto *stack = static_cast<QVBoxLayout *>(m_stack->layout());
-    stack->insertWidget(stack->count() - 1, panel);
-    m_panels << panel;
-}
-
-void TSideChannel::open()
-{
-    if (m_open)
-        return;
-    m_open = true; // and kept open
-    m_stack->show();
-    setFixedWidth(174);
-}
-
-int TSideChannel::clientHeight() const
-{
-    return height();
-}
-
-void TSideChannel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Q_EMIT resized();
-}
 
 // --- the window --------------------------------------------------------------------------------
 
@@ -663,17 +444,10 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (Poster && editor->IsDirty()) {
-        const int answer = m_services.Mensaje(
-            QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(posterFile()) +
-                u'?',
-            true);
-        // A save whose dialog is cancelled keeps the window too: closing would lose the changes.
-        const bool keep = answer == mrCancel || (answer == mrYes && !saveAsTheNameAsks());
-        if (keep) {
-            event->ignore();
-            return;
-        }
+    // A save whose dialog is cancelled keeps the window too: closing would lose the changes.
+    if (!QuerySave()) {
+        event->ignore();
+        return;
     }
     if (Poster)
         Poster->Close();
@@ -753,7 +527,7 @@ void TfrmMain::offerRecovery()
         return;
     }
     // Changed, and bound to its own file: "Guardar" writes there.
-    m_recoveredOriginal = r.original;
+    m_binding.recovered(r.original);
     editor->markDirty();
     setCaptionForPoster();
     UpdateControls();
@@ -761,9 +535,7 @@ void TfrmMain::offerRecovery()
 
 QString TfrmMain::posterFile() const
 {
-    if (!m_recoveredOriginal.isEmpty())
-        return m_recoveredOriginal;
-    return Poster ? Poster->FileName() : QString();
+    return m_binding.file(Poster.get());
 }
 
 QString TfrmMain::renderedWorkFile() const
@@ -809,23 +581,23 @@ void TfrmMain::StoreEditorHtml()
 
 bool TfrmMain::saveAsTheNameAsks()
 {
-    if (posterFile().contains(u'~'))
+    if (m_binding.asksWhere(Poster.get()))
         return SaveAsDialog();
-    // A recovered poster, with everything its copy holds, goes back to its own file.
-    return writePoster(m_recoveredOriginal);
+    return writePoster(QString());
 }
 
 bool TfrmMain::writePoster(const QString &path)
 {
     // A failed save is reported here and answers false, so that whatever asked for it (closing,
     // a new poster, opening, sending) stops and the changes stay in the window.
-    const QString before = Poster->FileName();
+    // A recovered poster, with everything its copy holds, goes back to its own file.
+    const bool rebound = !path.isEmpty() || m_binding.isRecovered();
     try {
         StoreEditorHtml();
         if (path.isEmpty())
-            Poster->Save();
+            m_binding.save(*Poster);
         else
-            Poster->SaveAs(path);
+            m_binding.saveAs(*Poster, path);
     } catch (const Error &e) {
         showErrorBox(e.message());
         UpdateControls();
@@ -833,21 +605,14 @@ bool TfrmMain::writePoster(const QString &path)
     }
     editor->clearDirty();
     m_recovery->saved();
-    if (!path.isEmpty()) {
-        // A recovered poster was edited in a work copy of its own; it is back in its file now.
-        if (!m_recoveredOriginal.isEmpty())
-            paths::deleteFile(before);
-        m_recoveredOriginal.clear();
+    if (rebound)
         setCaptionForPoster();
-    }
     return true;
 }
 
 void TfrmMain::dropRecoveredWorkCopy()
 {
-    if (!m_recoveredOriginal.isEmpty() && Poster)
-        paths::deleteFile(Poster->FileName());
-    m_recoveredOriginal.clear();
+    m_binding.drop(Poster.get());
 }
 
 bool TfrmMain::QuerySave()
