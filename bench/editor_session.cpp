@@ -128,9 +128,19 @@ int session(const QString &installation, int seconds, const QString &kind)
         return 1;
     nv::poster::setAppPath(installation + u'/');
     nv::poster::TSpelling::prepare();
+    // "No" to every question (nothing is asked twice); saving goes to the copy.
+    struct Answers final : nv::Prompts
+    {
+        QString poster;
+        int ask(QWidget *, const nv::Question &q) override { return q.buttons.size() > 1 ? 1 : 0; }
+        QString file(QWidget *, const nv::FileQuestion &) override { return poster; }
+        QColor color(QWidget *, const QColor &) override { return {}; }
+        std::optional<QString> text(QWidget *, const nv::TextQuestion &) override { return std::nullopt; }
+        std::shared_ptr<QPrinter> printer(QWidget *, const nv::PrintQuestion &) override { return nullptr; }
+    } answers;
+    answers.poster = poster;
     nv::poster::TfrmMain::Services services;
-    services.Mensaje = [](const QString &, bool) { return 7; }; // "No": nothing is asked twice
-    services.dlgGuardar = [&] { return poster; };
+    services.prompts = &answers;
     nv::poster::TfrmMain window(services, {poster});
     window.resize(1280, 1000);
     window.show();

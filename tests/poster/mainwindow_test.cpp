@@ -13,6 +13,7 @@
 #include "poster/outputs/gui/chartdialog.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/rawzip.h"
 
 #include <QAction>
@@ -77,37 +78,21 @@ struct Installation
 // The window with its answers scripted.
 struct Editor
 {
-    QList<int> answers; // Mensaje answers, in order
-    QStringList asked;
-    QString saveTo;   // what the save dialog answers
-    QString openThis; // what the open dialog answers
-    int saveDialogs = 0;
+    nv::test::ScriptedPrompts prompts; // its questions, notices and file and colour dialogs
     int sends = 0;
     QList<std::tuple<int, int, bool>> prints;
     QString printedHtml;
-    QStringList notices; // what Avisar said
-    QString imageFile;          // what the picture dialog answers
-    QList<QColor> colorsOffered; // what the colour dialog opened with
-    QColor colorAnswer;
     QStringList chartBases;
     std::function<int(TdlgGrafico &)> chartRun = [](TdlgGrafico &) { return int(QDialog::Rejected); };
-    QStringList recoveryQuestions;
-    bool recover = false; // the answer to "¿Desea recuperarlo?"
     std::unique_ptr<TfrmMain> window;
 
-    explicit Editor(Installation &inst, QStringList arguments = {}, bool recoverAnswer = false)
-        : recover(recoverAnswer)
+    // `recovery`: the answer to "¿Desea recuperarlo?", when the window is to be asked it.
+    explicit Editor(Installation &inst, QStringList arguments = {}, const QString &recovery = {})
     {
+        if (!recovery.isEmpty())
+            prompts.answer(recovery);
         TfrmMain::Services s;
-        s.Mensaje = [this](const QString &text, bool) {
-            asked << text;
-            return answers.isEmpty() ? int(mrNo) : answers.takeFirst();
-        };
-        s.dlgGuardar = [this] {
-            ++saveDialogs;
-            return saveTo;
-        };
-        s.dlgAbrir = [this] { return openThis; };
+        s.prompts = &prompts;
         s.RunNewPosterWizard = [&inst](QWidget *) {
             auto p = std::make_unique<TMuralisFile>();
             p->LoadFromTemplate(inst.tree.path() + QStringLiteral("\\TEMAS\\VERTICAL\\Azul\\Azul.mut"),
@@ -117,8 +102,6 @@ struct Editor
             return p;
         };
         s.EnviarPoster = [this](QWidget *) { ++sends; };
-        s.dlgAbrirImagen = [this] { return imageFile; };
-        s.ColorDialog1 = [this](const QColor &c) { return colorsOffered << c, colorAnswer; };
         s.EditChart = [this](const QString &base, QWidget *parent) {
             chartBases << base;
             return EditChart(base, parent, chartRun);
@@ -126,11 +109,6 @@ struct Editor
         s.PrintPoster = [this](const QString &html, int w, int h, bool landscape) {
             prints << std::tuple{w, h, landscape};
             printedHtml = html;
-        };
-        s.Avisar = [this](const QString &text) { notices << text; };
-        s.PreguntarRecuperar = [this](const QString &name) {
-            recoveryQuestions << name;
-            return recover;
         };
         window = std::make_unique<TfrmMain>(s, arguments);
         window->resize(1000, 700);
@@ -215,8 +193,9 @@ TEST(EditorWindow, StartsOnTheReadOnlyStartPage)
 TEST(EditorWindow, TheFirstFrameShowsTheStartState)
 {
     Installation inst;
+    nv::test::ScriptedPrompts prompts;
     TfrmMain::Services services;
-    services.PreguntarRecuperar = [](const QString &) { return false; };
+    services.prompts = &prompts;
     TfrmMain w(services);
     w.resize(1000, 700);
     w.show();
@@ -284,13 +263,14 @@ TEST(EditorWindow, NewPosterSaveAsStylesAndBackgrounds)
     EXPECT_TRUE(w.editor->IsDirty());
     w.UpdateControls();
     EXPECT_EQ(w.statusModificado->text(), QStringLiteral("Modificado"));
-    ed.saveTo = inst.path(QStringLiteral("mio.muf"));
+    ed.prompts.answerFile(inst.path(QStringLiteral("mio.muf")));
     w.Guardar1Click();
-    EXPECT_EQ(ed.saveDialogs, 1);
+    ASSERT_EQ(ed.prompts.files.size(), 1);
+    EXPECT_TRUE(ed.prompts.files.first().save);
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" [mio.muf]")));
     EXPECT_FALSE(w.editor->IsDirty()); // saved: nothing to ask about
     TMuralisFile saved;
-    saved.LoadFromFile(ed.saveTo);
+    saved.LoadFromFile(inst.path(QStringLiteral("mio.muf")));
     EXPECT_TRUE(saved.HtmlEditor.contains(QStringLiteral("<b>Nuevo</b>")));
     EXPECT_EQ(saved.Titulo, QStringLiteral(u"Estudio <br>clínico"));
     EXPECT_EQ(saved.Settings.CssPath(), w.Poster->Settings.TemplatePath() + QStringLiteral("estilo.css"));
@@ -315,7 +295,7 @@ TEST(EditorWindow, StylesBackgroundsAndColoursAreUndoneInTurnWithTyping)
     ed.caretIn(QStringLiteral("#texto"));
     w.editor->InsertHtml(QStringLiteral("Uno "));  // typing
     w.thbListFondosDblClick(paper);                // a background picture
-    ed.colorAnswer = QColor(250, 250, 200);
+    ed.prompts.answerColor(QColor(250, 250, 200));
     w.menuItemBackgroundColorClick();              // a colour, which takes the picture away
     const QString end = look();
     EXPECT_EQ(end, QStringLiteral("%1||#fafac8|Uno Texto").arg(green)) << qPrintable(end);
@@ -354,16 +334,16 @@ TEST(EditorWindow, QuestionsBeforeLosingChanges)
     Editor ed(inst);
     TfrmMain &w = *ed.window;
     ed.newPoster();
-    ed.saveTo = inst.path(QStringLiteral("p.muf"));
+    ed.prompts.answerFile(inst.path(QStringLiteral("p.muf")));
     w.SaveAsDialog();
     const QByteArray onDisk = inst.tree.read(QStringLiteral("p.muf"));
     ed.type(QStringLiteral("cambio"));
 
     // "Cancelar" keeps the window; "Sí" with the save dialog cancelled keeps it too.
-    ed.answers = {mrCancel};
+    ed.prompts.answer(QStringLiteral("Cancelar"));
     EXPECT_FALSE(w.close());
     // A poster with a chosen name saves in place.
-    ed.answers = {mrYes};
+    ed.prompts.answer(QStringLiteral(u"Sí"));
     ed.type(QStringLiteral("otro"));
     EXPECT_TRUE(w.QuerySave());
     EXPECT_NE(inst.tree.read(QStringLiteral("p.muf")), onDisk);
@@ -371,19 +351,19 @@ TEST(EditorWindow, QuestionsBeforeLosingChanges)
     // An unnamed poster: "Sí", then the dialog cancelled, stops the new poster.
     ed.newPoster();
     ed.type(QStringLiteral("sin guardar"));
-    ed.saveTo.clear();
-    ed.answers = {mrYes};
+    ed.prompts.answerFile(QString()); // the save dialog cancelled
+    ed.prompts.answer(QStringLiteral(u"Sí"));
     const TMuralisFile *before = w.Poster.get();
     w.btnNuevoClick();
     EXPECT_EQ(w.Poster.get(), before);
     EXPECT_TRUE(w.editor->IsDirty());
 
     // "No" closes without writing.
-    ed.answers = {mrNo};
+    ed.prompts.answer(QStringLiteral("No"));
     const QByteArray unnamed = inst.tree.read(QStringLiteral("Temp/~SinNombre.muf"));
     EXPECT_TRUE(w.close());
     EXPECT_EQ(inst.tree.read(QStringLiteral("Temp/~SinNombre.muf")), unnamed);
-    EXPECT_TRUE(ed.asked.last().startsWith(QStringLiteral(u"¿Desea guardar los cambios del póster ~SinNombre.muf?")));
+    EXPECT_TRUE(ed.prompts.questions.last().startsWith(QStringLiteral(u"¿Desea guardar los cambios del póster ~SinNombre.muf?")));
 }
 
 TEST(EditorWindow, AFailedSaveKeepsTheWindowThePosterAndItsChanges)
@@ -396,24 +376,30 @@ TEST(EditorWindow, AFailedSaveKeepsTheWindowThePosterAndItsChanges)
     Editor ed(inst);
     TfrmMain &w = *ed.window;
     ed.newPoster();
-    ed.saveTo = inst.path(QStringLiteral("carpeta/p.muf"));
+    ed.prompts.answerFile(inst.path(QStringLiteral("carpeta/p.muf")));
     inst.tree.mkdir(QStringLiteral("carpeta"));
     ASSERT_TRUE(w.SaveAsDialog());
     const QByteArray onDisk = inst.tree.read(QStringLiteral("carpeta/p.muf"));
     ed.type(QStringLiteral("cambio valioso"));
-    ed.openThis = inst.path(QStringLiteral("carpeta/p.muf"));
 
     // Every way that asks to save first, answered "Sí", with the poster's folder unwritable.
     const struct
     {
         const char *name;
         std::function<bool()> run; // whether the window is still there with the poster
+        bool asks = true;          // whether it asks to save first ("Guardar" only saves)
     } ways[] = {
         {"close", [&] { return !w.close(); }},
         {"new", [&] { const auto *p = w.Poster.get(); w.btnNuevoClick(); return w.Poster.get() == p; }},
-        {"open", [&] { const auto *p = w.Poster.get(); w.btnAbrirClick(); return w.Poster.get() == p; }},
+        {"open",
+         [&] {
+             const auto *p = w.Poster.get();
+             ed.prompts.answerFile(inst.path(QStringLiteral("carpeta/p.muf"))); // chosen before the question
+             w.btnAbrirClick();
+             return w.Poster.get() == p;
+         }},
         {"send", [&] { w.btnEnviarClick(); return ed.sends == 0; }},
-        {"save", [&] { w.Guardar1Click(); return true; }},
+        {"save", [&] { w.Guardar1Click(); return true; }, false},
     };
     {
         nv::test::WriteProtected locked(inst.path(QStringLiteral("carpeta")));
@@ -421,7 +407,8 @@ TEST(EditorWindow, AFailedSaveKeepsTheWindowThePosterAndItsChanges)
             GTEST_SKIP() << "cannot make a folder read-only here";
         for (const auto &way : ways) {
             errors.clear();
-            ed.answers = {mrYes};
+            if (way.asks)
+                ed.prompts.answer(QStringLiteral(u"Sí"));
             EXPECT_TRUE(way.run()) << way.name;
             ASSERT_EQ(errors.size(), 1) << way.name;
             EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Error en el archivo %1: ")
@@ -436,7 +423,7 @@ TEST(EditorWindow, AFailedSaveKeepsTheWindowThePosterAndItsChanges)
         }
         // "Sí" with a save-as into an unwritable folder keeps the window and its binding too.
         errors.clear();
-        ed.saveTo = inst.path(QStringLiteral("carpeta/otro.muf"));
+        ed.prompts.answerFile(inst.path(QStringLiteral("carpeta/otro.muf")));
         EXPECT_FALSE(w.SaveAsDialog());
         EXPECT_EQ(errors.size(), 1);
         EXPECT_EQ(w.Poster->FileName(), inst.path(QStringLiteral("carpeta/p.muf")));
@@ -445,7 +432,7 @@ TEST(EditorWindow, AFailedSaveKeepsTheWindowThePosterAndItsChanges)
     EXPECT_EQ(inst.tree.read(QStringLiteral("carpeta/p.muf")), onDisk);
     // Once the folder can be written again, closing with "Sí" saves the change and closes.
     errors.clear();
-    ed.answers = {mrYes};
+    ed.prompts.answer(QStringLiteral(u"Sí"));
     EXPECT_TRUE(w.close());
     app->setErrorBox({});
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
@@ -472,7 +459,7 @@ TEST(EditorWindow, OpenSendAndPrint)
 
     // Sending an unchanged saved poster: no question, a copy for the package.
     w.btnEnviarClick();
-    EXPECT_TRUE(ed.asked.isEmpty());
+    EXPECT_TRUE(ed.prompts.questions.isEmpty());
     EXPECT_EQ(ed.sends, 1);
     EXPECT_TRUE(QFile::exists(inst.path(QStringLiteral("Temp/MUF_ENVIO.ZIP"))));
 
@@ -484,7 +471,7 @@ TEST(EditorWindow, OpenSendAndPrint)
 
     // A file that is not a container: an error, and the poster and document stay.
     const QString bad = inst.tree.write(QStringLiteral("roto.muf"), "no es un zip");
-    ed.openThis = bad;
+    ed.prompts.answerFile(bad);
     const TMuralisFile *before = w.Poster.get();
     EXPECT_THROW(w.btnAbrirClick(), Error);
     EXPECT_EQ(w.Poster.get(), before);
@@ -506,7 +493,7 @@ TEST(EditorWindow, OpensAContainerWrittenElsewhere)
                             {"mufHtmlTemplate.txt", "<html></html>"},
                             {"mufSettings", settings, true}}));
     Editor ed(inst);
-    ed.openThis = file;
+    ed.prompts.answerFile(file);
     ed.window->btnAbrirClick();
     EXPECT_EQ(ed.page(QStringLiteral("document.getElementById('x').textContent")), QStringLiteral(u"Ajeno ñ"));
     EXPECT_EQ(ed.window->Poster->Autores, QStringLiteral("B. Ruiz"));
@@ -523,7 +510,7 @@ TEST(EditorWindow, AStartThatStopsEarlyLeavesAReadOnlyWindowThatCloses)
     EXPECT_EQ(ed.window->Poster, nullptr);
     EXPECT_FALSE(ed.window->btnGuardar->isEnabled());
     EXPECT_TRUE(ed.window->close());
-    EXPECT_TRUE(ed.asked.isEmpty());
+    EXPECT_TRUE(ed.prompts.questions.isEmpty());
 }
 
 TEST(EditorWindow, ABrokenContainerAsArgumentIsReportedAndTheStartPageStays)
@@ -549,20 +536,20 @@ TEST(EditorWindow, SendingAndClosingWithChanges)
     Editor ed(inst);
     TfrmMain &w = *ed.window;
     ed.newPoster();
-    ed.saveTo = inst.path(QStringLiteral("p.muf"));
+    ed.prompts.answerFile(inst.path(QStringLiteral("p.muf")));
     w.SaveAsDialog();
     const QString package = inst.path(QStringLiteral("Temp/MUF_ENVIO.ZIP"));
 
     // "No" to the save question stops the send.
     ed.type(QStringLiteral("uno"));
-    ed.answers = {mrNo};
+    ed.prompts.answer(QStringLiteral("No"));
     w.btnEnviarClick();
     EXPECT_EQ(ed.sends, 0);
     EXPECT_FALSE(QFile::exists(package));
-    EXPECT_EQ(ed.asked.last(), QStringLiteral(u"Es necesario guardar los cambios antes de continuar. ¿Desea hacerlo?"));
+    EXPECT_EQ(ed.prompts.questions.last(), QStringLiteral(u"Es necesario guardar los cambios antes de continuar. ¿Desea hacerlo?"));
 
     // "Sí" saves in place, copies and opens the send dialog.
-    ed.answers = {mrYes};
+    ed.prompts.answer(QStringLiteral(u"Sí"));
     w.btnEnviarClick();
     EXPECT_EQ(ed.sends, 1);
     TMuralisFile sent;
@@ -571,7 +558,7 @@ TEST(EditorWindow, SendingAndClosingWithChanges)
 
     // Closing with changes: "Sí" saves the named poster and closes.
     ed.type(QStringLiteral("dos"));
-    ed.answers = {mrYes};
+    ed.prompts.answer(QStringLiteral(u"Sí"));
     EXPECT_TRUE(w.close());
     TMuralisFile saved;
     saved.LoadFromFile(inst.path(QStringLiteral("p.muf")));
@@ -642,12 +629,13 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
 
     ed.newPoster();
     ed.caretIn(QStringLiteral("#texto"));
-    ed.imageFile = QString(); // cancelled
+    ed.prompts.answerFile(QString()); // cancelled
     w.mnuInsertarImagenClick();
     EXPECT_FALSE(w.editor->GetDocumentHtml().contains(QStringLiteral("imagen_tabla")));
-    ed.imageFile = inst.path(QStringLiteral("fotos/otra.png"));
+    const QString other = inst.path(QStringLiteral("fotos/otra.png"));
+    ed.prompts.answerFile(other);
     w.btnImagen->Click();
-    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), ed.imageFile);
+    EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), other);
     EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("width")), QStringLiteral("200"));
     // The picture loads on its own time: waited for, not assumed.
     EXPECT_TRUE(nv::test::waitUntil(
@@ -657,11 +645,10 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     {
         const QString wide = inst.path(QStringLiteral("fotos/ancha.png"));
         ASSERT_TRUE(QImage(64, 48, QImage::Format_RGB32).save(wide, "PNG"));
-        ed.imageFile = wide;
+        ed.prompts.answerFile(wide);
         w.btnImagen->Click();
         EXPECT_EQ(ed.page(QStringLiteral("String(document.querySelector('img[src$=\"ancha.png\"]').getAttribute('height'))")),
                   QStringLiteral("150"));
-        ed.imageFile = inst.path(QStringLiteral("fotos/otra.png"));
         w.editor->Undo();
     }
 
@@ -686,13 +673,14 @@ TEST(EditorWindow, PicturesAreInsertedReplacedAndKeepTheirIdAndName)
     }
     // Double-clicking a picture offers the picture dialog, which replaces it.
     ed.selectPicture(QStringLiteral("#foto1"));
+    ed.prompts.answerFile(other);
     w.editorDblClick();
-    EXPECT_EQ(ed.attribute(QStringLiteral("#foto1"), QStringLiteral("src")), ed.imageFile);
+    EXPECT_EQ(ed.attribute(QStringLiteral("#foto1"), QStringLiteral("src")), other);
     EXPECT_TRUE(w.editor->IsDirty());
     // A picture rewritten under the same name shows its new content once replaced.
-    QImage(64, 48, QImage::Format_RGB32).save(ed.imageFile, "PNG");
+    QImage(64, 48, QImage::Format_RGB32).save(other, "PNG");
     ed.selectPicture(QStringLiteral("#foto1"));
-    w.ReplaceSelectedImage(ed.imageFile, QString(), QString());
+    w.ReplaceSelectedImage(other, QString(), QString());
     EXPECT_TRUE(nv::test::waitUntil(
         [&] { return ed.page(QStringLiteral("String(document.querySelector('#foto1').naturalWidth)")) == u"64"; }, 10000));
 }
@@ -708,10 +696,10 @@ TEST(EditorWindow, PicturesTravelWithThePosterAndMissingOnesAreNamed)
         Editor ed(inst);
         ed.newPoster();
         ed.caretIn(QStringLiteral("#texto"));
-        ed.imageFile = photo;
+        ed.prompts.answerFile(photo).answerFile(photo);
         ed.window->btnImagen->Click();
         ed.window->btnImagen->Click(); // shown twice, kept once
-        ed.saveTo = saved;
+        ed.prompts.answerFile(saved);
         ed.window->SaveAsDialog();
     }
     // The theme's logo and the photo, each once.
@@ -724,13 +712,13 @@ TEST(EditorWindow, PicturesTravelWithThePosterAndMissingOnesAreNamed)
     ASSERT_TRUE(QFile::copy(saved, moved));
     ASSERT_TRUE(QFile::remove(photo));
     Editor ed(inst);
-    ed.openThis = moved;
+    ed.prompts.answerFile(moved);
     ed.window->btnAbrirClick();
     EXPECT_TRUE(nv::test::waitUntil(
         [&] { return ed.page(QStringLiteral("String(document.querySelector('img.imagen_tabla').naturalWidth)")) == u"32"; },
         10000));
     EXPECT_EQ(ed.attribute(QStringLiteral("img.imagen_tabla"), QStringLiteral("src")), photo); // its path stays
-    EXPECT_TRUE(ed.notices.isEmpty());
+    EXPECT_TRUE(ed.prompts.notices.isEmpty());
     ed.window->btnImprimirClick();
     EXPECT_FALSE(ed.printedHtml.contains(photo));
     EXPECT_TRUE(ed.printedHtml.contains(QStringLiteral("/viaje.png")));
@@ -743,10 +731,10 @@ TEST(EditorWindow, PicturesTravelWithThePosterAndMissingOnesAreNamed)
                             {"mufAutores.txt", "B. Ruiz"},
                             {"mufHtmlTemplate.txt", "<html></html>"},
                             {"mufHtmlEditor.txt", "<html><body><img src=\"C:\\Fotos\\rayos.jpg\"></body></html>"}}));
-    ed.openThis = foreign;
+    ed.prompts.answerFile(foreign);
     ed.window->btnAbrirClick();
-    ASSERT_EQ(ed.notices.size(), 1);
-    EXPECT_TRUE(ed.notices.first().contains(QStringLiteral("rayos.jpg"))) << ed.notices.first().toStdString();
+    ASSERT_EQ(ed.prompts.notices.size(), 1);
+    EXPECT_TRUE(ed.prompts.notices.first().contains(QStringLiteral("rayos.jpg"))) << ed.prompts.notices.first().toStdString();
 }
 
 TEST(EditorWindow, ThePosterIsShownOnItsPageAndWhatRunsPastItIsNamedBeforePrinting)
@@ -764,7 +752,7 @@ TEST(EditorWindow, ThePosterIsShownOnItsPageAndWhatRunsPastItIsNamedBeforePrinti
     EXPECT_TRUE(nv::test::waitUntil([&] { return mark() == u"Fin de la página@1140px"; }, 10000)) << qPrintable(mark());
     EXPECT_TRUE(w.editor->TextsBeyondPage().isEmpty());
     w.btnImprimirClick();
-    EXPECT_TRUE(ed.asked.isEmpty());
+    EXPECT_TRUE(ed.prompts.questions.isEmpty());
     EXPECT_EQ(ed.prints.size(), 1);
 
     ed.caretIn(QStringLiteral("#texto"));
@@ -775,12 +763,12 @@ TEST(EditorWindow, ThePosterIsShownOnItsPageAndWhatRunsPastItIsNamedBeforePrinti
     EXPECT_TRUE(w.editor->TextsBeyondPage().contains(QStringLiteral("Conclusiones")));
     EXPECT_TRUE(w.editor->TextsBeyondPage().contains(QStringLiteral("la imagen logo.bmp"))) << qPrintable(w.editor->TextsBeyondPage().join(u'|'));
     // Printing says what it would cut: "No" prints nothing, "Sí" prints.
-    ed.answers = {mrNo};
+    ed.prompts.answer(QStringLiteral("No"));
     w.btnImprimirClick();
-    ASSERT_EQ(ed.asked.size(), 1);
-    EXPECT_TRUE(ed.asked.first().contains(QStringLiteral(u"«Conclusiones»"))) << qPrintable(ed.asked.first());
+    ASSERT_EQ(ed.prompts.questions.size(), 1);
+    EXPECT_TRUE(ed.prompts.questions.first().contains(QStringLiteral(u"«Conclusiones»"))) << qPrintable(ed.prompts.questions.first());
     EXPECT_EQ(ed.prints.size(), 1);
-    ed.answers = {mrYes};
+    ed.prompts.answer(QStringLiteral(u"Sí"));
     w.btnImprimirClick();
     EXPECT_EQ(ed.prints.size(), 2);
     // Undone, the mark goes back to the page's end.
@@ -955,11 +943,11 @@ TEST(EditorWindow, FormattingCommands)
     // Text background: the dialog opens with the colour last chosen in it.
     ed.caretIn(QStringLiteral("#texto"));
     ed.pageValue(QStringLiteral("(function(){ const s = getSelection(); s.selectAllChildren(document.querySelector('#texto')); return 1; })()"));
-    ed.colorAnswer = QColor(255, 255, 0);
+    ed.prompts.answerColor(QColor(255, 255, 0));
     w.NVButton2->Click();
-    ed.colorAnswer = QColor();
+    ed.prompts.answerColor(QColor());
     w.NVButton2->Click();
-    EXPECT_EQ(ed.colorsOffered, (QList<QColor>{QColor(Qt::white), QColor(255, 255, 0)}));
+    EXPECT_EQ(ed.prompts.colorsOffered, (QList<QColor>{QColor(Qt::white), QColor(255, 255, 0)}));
     EXPECT_TRUE(w.editor->GetDocumentHtml().contains(QStringLiteral("rgb(255, 255, 0)")));
 
     // Lists.
@@ -1006,7 +994,7 @@ TEST(EditorWindow, EveryReloadLeavesACaretToInsertAt)
     Installation inst;
     Editor ed(inst);
     TfrmMain &w = *ed.window;
-    ed.imageFile = inst.path(QStringLiteral("FONDOS/papel.jpg"));
+    const QString paper = inst.path(QStringLiteral("FONDOS/papel.jpg"));
     const struct
     {
         const char *name;
@@ -1014,13 +1002,19 @@ TEST(EditorWindow, EveryReloadLeavesACaretToInsertAt)
     } reloads[] = {
         {"new poster", [&] { ed.newPoster(); }},
         {"style change", [&] { w.lstbEstilosDblClick(1); }},
-        {"picture replaced", [&] { ed.selectPicture(QStringLiteral("#logo")); w.mnuInsertarImagenClick(); }},
+        {"picture replaced",
+         [&] {
+             ed.selectPicture(QStringLiteral("#logo"));
+             ed.prompts.answerFile(paper);
+             w.mnuInsertarImagenClick();
+         }},
     };
     for (const auto &r : reloads) {
         r.reload();
         ASSERT_TRUE(nv::test::waitUntil([&] { return !w.editor->IsBusy(); }, 20000)) << r.name;
         EXPECT_TRUE(w.editor->CanInsertImage()) << r.name;
         const int before = ed.page(QStringLiteral("String(document.images.length)")).toInt();
+        ed.prompts.answerFile(paper);
         w.mnuInsertarImagenClick();
         EXPECT_EQ(ed.page(QStringLiteral("String(document.images.length)")).toInt(), before + 1) << r.name;
     }
@@ -1060,13 +1054,14 @@ TEST(EditorWindow, ACrashedEditorsPosterIsRecoveredAndSavedToItsOwnFile)
     QFile::remove(copyPath.chopped(4) + QStringLiteral(".lock"));
 
     // The next start asks, and "Recuperar" opens it changed and bound to its own file.
-    Editor next(inst, {}, true);
+    Editor next(inst, {}, QStringLiteral("Recuperar"));
     Editor ed(inst);
-    EXPECT_EQ(next.recoveryQuestions, QStringList(QStringLiteral("p.muf")));
+    ASSERT_EQ(next.prompts.questions.size(), 1);
+    EXPECT_EQ(next.prompts.questions.first(), QStringLiteral(u"Muralis se cerró sin guardar el póster p.muf. ¿Desea recuperarlo?"));
     EXPECT_TRUE(next.window->editor->IsDirty());
     EXPECT_TRUE(next.page(QStringLiteral("document.body.textContent")).contains(QStringLiteral("cambio sin guardar")));
     EXPECT_TRUE(next.window->windowTitle().endsWith(QStringLiteral("[p.muf]"))) << qPrintable(next.window->windowTitle());
-    EXPECT_EQ(ed.recoveryQuestions, QStringList()); // taken once, by one editor
+    EXPECT_EQ(ed.prompts.questions, QStringList()); // taken once, by one editor
     next.window->Guardar1Click();
     TMuralisFile reread;
     reread.LoadFromFile(file);

@@ -76,21 +76,6 @@ TNVButton *toolButton(QWidget *parent, const QString &name, const QString &hint,
     return b;
 }
 
-int defaultMensaje(QWidget *parent, const QString &text, bool withCancel)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral(u"Atención"), text, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(QStringLiteral(u"Sí"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    QPushButton *cancel = withCancel ? box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(yes);
-    box.exec();
-    if (box.clickedButton() == yes)
-        return mrYes;
-    if (cancel && (box.clickedButton() == cancel || !box.clickedButton()))
-        return mrCancel;
-    return mrNo;
-}
-
 } // namespace
 
 // --- the window --------------------------------------------------------------------------------
@@ -102,55 +87,6 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(130, 50);
     resize(802, 628);
-    if (!m_services.Mensaje)
-        m_services.Mensaje = [this](const QString &t, bool c) { return defaultMensaje(this, t, c); };
-    if (!m_services.dlgAbrir)
-        m_services.dlgAbrir = [this] {
-            QFileDialog d(this, QStringLiteral("Abrir Archivo Muralis"));
-            d.setNameFilters({QStringLiteral("Archivos Muralis (.muf) (*.muf)"), QStringLiteral("Todos los archivos (*)")});
-            d.setDefaultSuffix(QStringLiteral("muf"));
-            d.setFileMode(QFileDialog::ExistingFile);
-            d.setAcceptMode(QFileDialog::AcceptOpen);
-            return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
-        };
-    if (!m_services.dlgGuardar)
-        m_services.dlgGuardar = [this] {
-            QFileDialog d(this, QStringLiteral(u"Guardar póster"));
-            d.setNameFilters({QStringLiteral("Archivos Muralis (.muf) (*.muf)")});
-            d.setDefaultSuffix(QStringLiteral("muf"));
-            d.setAcceptMode(QFileDialog::AcceptSave); // asks before overwriting
-            return d.exec() == QDialog::Accepted ? d.selectedFiles().value(0) : QString();
-        };
-    if (!m_services.dlgAbrirImagen)
-        m_services.dlgAbrirImagen = [this] {
-            return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)"));
-        };
-    if (!m_services.PreguntarRecuperar)
-        m_services.PreguntarRecuperar = [this](const QString &name) {
-            QMessageBox box(QMessageBox::Question, Application::title(),
-                            QStringLiteral(u"Muralis se cerró sin guardar el póster %1. ¿Desea recuperarlo?").arg(name),
-                            QMessageBox::NoButton, this);
-            QPushButton *recover = box.addButton(QStringLiteral("Recuperar"), QMessageBox::AcceptRole);
-            box.addButton(QStringLiteral("Descartar"), QMessageBox::RejectRole);
-            box.setDefaultButton(recover);
-            box.exec();
-            return box.clickedButton() == recover;
-        };
-    if (!m_services.Avisar)
-        m_services.Avisar = [this](const QString &text) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral(u"Atención"), text, QMessageBox::NoButton, this);
-            box.setDefaultButton(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
-            box.exec();
-        };
-    if (!m_services.ColorDialog1)
-        m_services.ColorDialog1 = [this](const QColor &initial) {
-            QColorDialog d(initial, this);
-            for (int i = 0; i < QColorDialog::customCount(); ++i)
-                QColorDialog::setCustomColor(i, Qt::white);
-            return d.exec() == QDialog::Accepted ? d.selectedColor() : QColor();
-        };
-
     // Undoing or redoing a style combination changes the poster's style sheet with it.
     connect(editor, &THtmlEditor::OnStyleSheetChanged, this, [this](const QString &from, const QString &to) {
         if (Poster && Poster->Settings.CssPath().compare(from, Qt::CaseInsensitive) == 0)
@@ -206,6 +142,26 @@ TfrmMain::TfrmMain(Services services, QStringList arguments, QWidget *parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+int TfrmMain::Mensaje(const QString &text, bool withCancel)
+{
+    QStringList buttons{QStringLiteral(u"Sí"), QStringLiteral("No")};
+    if (withCancel)
+        buttons << QStringLiteral("Cancelar");
+    const int a = m_services.prompts->ask(this, Question{text, QStringLiteral(u"Atención"), buttons});
+    return a == 0 ? mrYes : a == 1 ? mrNo : mrCancel;
+}
+
+void TfrmMain::Avisar(const QString &text)
+{
+    m_services.prompts->tell(this, text, QStringLiteral(u"Atención"));
+}
+
+QString TfrmMain::dlgAbrirImagen()
+{
+    return m_services.prompts->file(
+        this, FileQuestion{QString(), QString(), {QStringLiteral("*.jpg;*.png;*.gif (*.jpg *.png *.gif)")}, QString(), false});
+}
 
 void TfrmMain::buildToolbar(QWidget *bar)
 {
@@ -517,7 +473,15 @@ void TfrmMain::InitializeEditor()
 void TfrmMain::offerRecovery()
 {
     const TRecoverySession::Recovered r =
-        m_recovery->offer(m_services.PreguntarRecuperar, AppPath() + QStringLiteral("Temp"));
+        m_recovery->offer(
+            [this](const QString &name) {
+                return m_services.prompts->ask(
+                           this, Question{QStringLiteral(u"Muralis se cerró sin guardar el póster %1. ¿Desea recuperarlo?").arg(name),
+                                          Application::title(),
+                                          {QStringLiteral("Recuperar"), QStringLiteral("Descartar")},
+                                          Question::Tone::Question}) == 0;
+            },
+            AppPath() + QStringLiteral("Temp"));
     if (r.workCopy.isEmpty())
         return;
     try {
@@ -619,7 +583,7 @@ bool TfrmMain::QuerySave()
 {
     if (!Poster || !editor->IsDirty())
         return true;
-    const int answer = m_services.Mensaje(
+    const int answer = Mensaje(
         QStringLiteral(u"¿Desea guardar los cambios del póster ") + paths::extractFileName(posterFile()) + u'?',
         true);
     if (answer == mrCancel)
@@ -655,7 +619,10 @@ void TfrmMain::btnNuevoClick()
 
 void TfrmMain::btnAbrirClick()
 {
-    const QString file = m_services.dlgAbrir();
+    const QString file = m_services.prompts->file(this, FileQuestion{QStringLiteral("Abrir Archivo Muralis"), QString(),
+                                                                 {QStringLiteral("Archivos Muralis (.muf) (*.muf)"),
+                                                                  QStringLiteral("Todos los archivos (*)")},
+                                                                 QStringLiteral("muf"), false});
     if (file.isEmpty() || !QuerySave())
         return;
     openPoster(file);
@@ -683,7 +650,7 @@ void TfrmMain::openPoster(const QString &file)
     editor->SetDocumentHtml(Poster->HtmlEditor);
     editor->waitUntilLoaded();
     if (const QStringList missing = m_kept->missing(); !missing.isEmpty())
-        m_services.Avisar(QStringLiteral(u"No se encuentran estas imágenes del póster y el póster no guarda copia de "
+        Avisar(QStringLiteral(u"No se encuentran estas imágenes del póster y el póster no guarda copia de "
                                          u"ellas:\n\n%1\n\nSe verán vacías hasta que las inserte de nuevo.")
                               .arg(missing.join(u'\n')));
 }
@@ -693,7 +660,7 @@ bool TfrmMain::acceptCut(const QString &doing)
     const QStringList beyond = editor->TextsBeyondPage();
     if (beyond.isEmpty())
         return true;
-    return m_services.Mensaje(QStringLiteral(u"Parte del póster queda fuera de la página y se cortará al %1: «%2». "
+    return Mensaje(QStringLiteral(u"Parte del póster queda fuera de la página y se cortará al %1: «%2». "
                                              u"¿Desea continuar de todos modos?")
                                   .arg(doing, beyond.join(QStringLiteral(u"», «"))),
                               false) == mrYes;
@@ -724,7 +691,9 @@ bool TfrmMain::SaveAsDialog()
 {
     if (editor->BrowseMode() || !Poster)
         return false;
-    const QString path = m_services.dlgGuardar();
+    const QString path = m_services.prompts->file(this, FileQuestion{QStringLiteral(u"Guardar póster"), QString(),
+                                                                 {QStringLiteral("Archivos Muralis (.muf) (*.muf)")},
+                                                                 QStringLiteral("muf"), true});
     return !path.isEmpty() && writePoster(path);
 }
 
@@ -733,7 +702,7 @@ void TfrmMain::btnEnviarClick()
     if (editor->BrowseMode() || !Poster)
         return;
     if (editor->IsDirty()) {
-        if (m_services.Mensaje(QStringLiteral(u"Es necesario guardar los cambios antes de continuar. ¿Desea hacerlo?"),
+        if (Mensaje(QStringLiteral(u"Es necesario guardar los cambios antes de continuar. ¿Desea hacerlo?"),
                                false) != mrYes)
             return;
         if (!saveAsTheNameAsks())
@@ -811,7 +780,7 @@ void TfrmMain::menuItemBackgroundColorClick()
 {
     if (editor->BrowseMode())
         return;
-    const QColor c = m_services.ColorDialog1(editor->GetBackgroundColor());
+    const QColor c = m_services.prompts->color(this, editor->GetBackgroundColor());
     if (!c.isValid())
         return;
     m_lastColor = c;
@@ -822,7 +791,7 @@ void TfrmMain::menuBackgroundPictureClick()
 {
     if (editor->BrowseMode())
         return;
-    const QString file = m_services.dlgAbrirImagen();
+    const QString file = dlgAbrirImagen();
     if (!file.isEmpty()) {
         editor->SetBodyBackground(file);
         keepPicture(file);
@@ -854,13 +823,13 @@ void TfrmMain::mnuInsertarImagenClick()
     if (editor->BrowseMode())
         return;
     if (editor->IsImageSelected()) {
-        const QString file = m_services.dlgAbrirImagen();
+        const QString file = dlgAbrirImagen();
         if (!file.isEmpty()) {
             ReplaceSelectedImage(file, QString(), QString());
             keepPicture(file);
         }
     } else if (editor->CanInsertImage()) {
-        const QString file = m_services.dlgAbrirImagen();
+        const QString file = dlgAbrirImagen();
         if (!file.isEmpty()) {
             editor->InsertHtml(pictureMarkup(file));
             keepPicture(file);
@@ -966,7 +935,7 @@ void TfrmMain::NVButton1Click()
 
 void TfrmMain::ToolButtonBackColorClick()
 {
-    const QColor c = m_services.ColorDialog1(m_lastColor);
+    const QColor c = m_services.prompts->color(this, m_lastColor);
     if (!c.isValid())
         return;
     m_lastColor = c;

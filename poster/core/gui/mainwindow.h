@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
 #include "poster/core/gui/sidechannel.h"
 #include "poster/core/posterbinding.h"
 
@@ -41,12 +42,8 @@ public:
     // What the window asks of the outside; tests replace any of them.
     struct Services
     {
-        // "Atención" box: the text, whether a "Cancelar" button is offered; answers 6, 7 or 2.
-        std::function<int(const QString &text, bool withCancel)> Mensaje;
-        std::function<QString()> dlgAbrir;       // a container to open, empty when cancelled
-        std::function<QString()> dlgGuardar;     // where to save, empty when cancelled
-        std::function<QString()> dlgAbrirImagen; // a picture, empty when cancelled
-        std::function<QColor(const QColor &initial)> ColorDialog1; // invalid when cancelled
+        // Its questions and notices, and its file and colour dialogs.
+        Prompts *prompts = &Prompts::system();
         std::function<std::unique_ptr<TMuralisFile>(QWidget *parent)> RunNewPosterWizard;
         std::function<void(QWidget *parent)> ShowSplash;
         std::function<void(const QString &file, QWidget *parent)> ShowAbout;
@@ -54,14 +51,10 @@ public:
         // The page's height and width in logical pixels (1140 x 810 for a vertical poster).
         std::function<void(const QString &html, int height, int width, bool landscape)> PrintPoster;
         std::function<void(QWidget *parent)> EnviarPoster;
-        // "Muralis se cerró sin guardar el póster ...": whether the answer was "Recuperar".
-        std::function<bool(const QString &posterName)> PreguntarRecuperar;
         // "Exportar a PDF...": the document, whether the poster is horizontal, its file's name.
         std::function<void(const QString &html, bool landscape, const QString &posterFile)> ExportarPdf;
         // "Exportar...": the same, for the print shop's PDF and the screens' picture.
         std::function<void(const QString &html, bool landscape, const QString &posterFile)> Exportar;
-        // A notice the user only acknowledges ("Atención", "Aceptar").
-        std::function<void(const QString &text)> Avisar;
         // The chart assistant on a base path: the same path when accepted, empty when cancelled.
         std::function<QString(const QString &base, QWidget *parent)> EditChart;
     };
@@ -150,6 +143,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // "Atención" with "Sí" and "No", and "Cancelar" when `withCancel`: mrYes, mrNo or mrCancel.
+    int Mensaje(const QString &text, bool withCancel);
+    void Avisar(const QString &text);
+    QString dlgAbrirImagen();
     void buildToolbar(QWidget *bar);
     void buildToolColumn(QWidget *column);
     void buildSideChannel();
