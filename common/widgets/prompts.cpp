@@ -41,7 +41,7 @@ public:
             buttons << box.addButton(b, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         const int cancel = q.cancel >= 0 ? q.cancel : int(buttons.size()) - 1;
         if (!buttons.isEmpty()) {
-            box.setDefaultButton(buttons.first());
+            box.setDefaultButton(buttons.value(q.preferred, buttons.first()));
             box.setEscapeButton(buttons.value(cancel));
         }
         box.exec();

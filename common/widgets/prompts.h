@@ -12,8 +12,8 @@ class QWidget;
 
 namespace nv {
 
-// A question or a notice: its text, the box's caption and the answers offered, in order (the
-// first is the default). A notice has one answer.
+// A question or a notice: its text, the box's caption and the answers offered, in order. A
+// notice has one answer.
 struct Question
 {
     enum class Tone { Information, Warning, Question, Critical };
@@ -22,6 +22,7 @@ struct Question
     QStringList buttons;
     Tone tone = Tone::Warning;
     int cancel = -1; // the answer Esc or closing the box gives; -1: the last
+    int preferred = 0; // the default answer, which Return gives
 };
 
 // Where to read or write a file.

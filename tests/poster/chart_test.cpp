@@ -4,6 +4,7 @@
 #include "poster/outputs/gui/chartdialog.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -352,26 +353,26 @@ TEST(ChartAssistant, SeriesColumnsTypesAndDeletion)
         EXPECT_EQ(d.grafico->data().series[1].type, SeriesType::Line);
 
         // Rename: a title equal to the name clears the title.
-        d.askTitle = [](const QString &) { return std::optional<QString>(QStringLiteral("Control")); };
+        nv::test::ScriptedPrompts prompts;
+        d.prompts = &prompts;
+        prompts.answerText(QStringLiteral("Control"));
         QTest::keyClick(d.lstbSeries, Qt::Key_Return); // by keyboard, as by a double click
         EXPECT_EQ(d.lstbSeries->item(1)->text(), QStringLiteral("Control"));
-        d.askTitle = [](const QString &) { return std::optional<QString>(QStringLiteral("Serie2")); };
+        prompts.answerText(QStringLiteral("Serie2"));
         d.lstbSeriesDblClickSeries();
         EXPECT_EQ(d.grafico->data().series[1].title, QString());
 
         // Deletion asks first.
-        QStringList asked;
-        bool answer = false;
-        d.confirmDelete = [&](const QString &s) { return asked << s, answer; };
+        prompts.answer(QStringLiteral("No"));
         d.btnBorrarSerie->click();
         EXPECT_EQ(d.grafico->data().series.size(), 3);
-        answer = true;
+        prompts.answer(QStringLiteral(u"Sí"));
         d.btnBorrarSerie->click();
-        EXPECT_EQ(asked, (QStringList{QStringLiteral("Serie2"), QStringLiteral("Serie2")}));
+        const QString question = QStringLiteral(u"¿Desea borrar la serie Serie2?");
+        EXPECT_EQ(prompts.questions, (QStringList{question, question}));
         EXPECT_EQ(d.datos->columnCount(), 2);
         d.lstbSeries->setCurrentRow(-1);
-        d.btnBorrarSerie->click();
-        EXPECT_EQ(asked.size(), 2) << "asked with no series selected";
+        d.btnBorrarSerie->click(); // with no series selected: not asked (an unexpected question fails)
         return int(QDialog::Rejected);
     });
 }
@@ -384,31 +385,31 @@ TEST(ChartAssistant, BackgroundColourPictureAndGradient)
     photo.save(tree.path(QStringLiteral("fondo.png")));
     tree.write(QStringLiteral("roto.png"), "no es una imagen");
     EditChart(tree.path(QStringLiteral("1")), nullptr, [&](TdlgGrafico &d) {
-        QStringList errors;
-        d.showError = [&](const QString &m) { errors << m; };
-        d.dlgColor = [](const QColor &) { return QColor(Qt::yellow); };
+        nv::test::ScriptedPrompts prompts;
+        d.prompts = &prompts;
+        prompts.answerColor(Qt::yellow);
         d.suiButton3Click();
         EXPECT_TRUE(d.grafico->data().gradientVisible);
         EXPECT_EQ(d.grafico->data().gradientStart, QColor(Qt::yellow));
-        d.dlgAbrirImagen = [&] { return tree.path(QStringLiteral("fondo.png")); };
+        prompts.answerFile(tree.path(QStringLiteral("fondo.png")));
         d.suiButton2Click();
         EXPECT_EQ(d.grafico->data().backPicture.size(), QSize(30, 20));
         EXPECT_FALSE(d.grafico->data().gradientVisible);
-        d.dlgAbrirImagen = [&] { return tree.path(QStringLiteral("roto.png")); };
+        prompts.answerFile(tree.path(QStringLiteral("roto.png")));
         d.suiButton2Click();
-        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(prompts.notices.size(), 1);
         EXPECT_EQ(d.grafico->data().backPicture.size(), QSize(30, 20)) << "a bad picture replaced the good one";
-        d.dlgColor = [](const QColor &) { return QColor(Qt::green); };
+        prompts.answerColor(Qt::green);
         d.suiButton4Click();
         EXPECT_TRUE(d.grafico->data().backPicture.isNull());
         EXPECT_EQ(d.grafico->data().gradientEnd, QColor(Qt::green));
         d.cmbTipoDegradado->setCurrentIndex(7);
         d.cmbTipoDegradadoChange();
         EXPECT_EQ(d.grafico->data().gradientDirection, GradientDirection::Radial);
-        d.dlgColor = [](const QColor &) { return QColor(); }; // cancelled
+        prompts.answerColor(QColor()); // cancelled
         d.suiButton1Click();
         EXPECT_TRUE(d.grafico->data().gradientVisible);
-        d.dlgColor = [](const QColor &) { return QColor(Qt::red); };
+        prompts.answerColor(Qt::red);
         d.suiButton1Click();
         EXPECT_EQ(d.grafico->data().backColor, QColor(Qt::red));
         EXPECT_FALSE(d.grafico->data().gradientVisible);

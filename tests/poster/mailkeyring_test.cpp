@@ -5,6 +5,7 @@
 #include "poster/outputs/mailpassword.h"
 #include "poster/outputs/gui/sendposter.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/smtpserver.h"
 
 #include <QCheckBox>
@@ -59,21 +60,19 @@ SmtpServer::Options loginServer()
 // The send dialog filled in; "Servidor de correo..." set as the user would, keeping the password or not.
 struct Dialog
 {
+    nv::test::ScriptedPrompts prompts;
+    QStringList &shown = prompts.notices;
+    QStringList &asked = prompts.labels; // the password prompts
     TdlgEnvioPoster dlg;
-    QStringList shown, asked;
     Dialog(const SmtpServer &server, bool typePassword, bool keep, const QString &typed = kPassword)
     {
-        dlg.messageBox = [this](const QString &text, const QString &) { shown << text; };
-        dlg.askPassword = [this](const QString &text) -> std::optional<QString> {
-            asked << text;
-            return kPassword;
-        };
+        prompts.answerTextAlways(kPassword);
+        dlg.prompts = &prompts;
         dlg.edtNombre->setText(QStringLiteral("Ana"));
         dlg.edtemail->setText(QStringLiteral("ana@hospital.example"));
         dlg.edtDestino->setText(QStringLiteral("imprenta@copias.example"));
         dlg.CaFile = server.caFile();
         dlg.execServidor = [&, typePassword, keep, typed](TdlgServidorCorreo &d) {
-            d.messageBox = [this](const QString &text) { shown << text; };
             d.edtServidor->setText(QStringLiteral("localhost"));
             d.cmbSeguridad->setCurrentIndex(int(MailSecurity::StartTls));
             d.cmbPuerto->setCurrentText(QString::number(server.port()));

@@ -5,6 +5,7 @@
 #include "poster/outputs/gui/pdfexport.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -450,8 +451,9 @@ TEST(PosterExport, TheWindowChecksBeforeItExports)
     TdlgExportar dialog(html, false, tree.path(QStringLiteral("cartel.muf")));
     dialog.show();
     EXPECT_EQ(nv::test::cutCaptions(&dialog).join(u'\n').toStdString(), "");
-    QStringList said;
-    dialog.messageBox = [&](const QString &text) { said << text; };
+    nv::test::ScriptedPrompts prompts;
+    dialog.prompts = &prompts;
+    QStringList &said = prompts.notices;
     const auto findings = [&] {
         QStringList out;
         for (int i = 0; i < dialog.lstAvisos->count(); ++i)
@@ -468,11 +470,9 @@ TEST(PosterExport, TheWindowChecksBeforeItExports)
     EXPECT_TRUE(findings().startsWith(QStringLiteral(u"Ningún aviso"))) << qPrintable(findings());
     dialog.spnSangrado->setValue(3);
     const QString pdf = tree.path(QStringLiteral("cartel.pdf"));
-    dialog.askFile = [&](const QString &proposed, const QString &) {
-        EXPECT_TRUE(proposed.endsWith(QStringLiteral("cartel.pdf"))) << qPrintable(proposed);
-        return pdf;
-    };
+    prompts.answerFile(pdf);
     ASSERT_TRUE(dialog.btnExportarClick());
+    EXPECT_TRUE(prompts.files.last().proposed.endsWith(QStringLiteral("cartel.pdf"))) << qPrintable(prompts.files.last().proposed);
     const Boxes boxes = boxesOf(pdf);
     EXPECT_TRUE(near(boxes.trim, QRectF(0, 0, 210, 297)));
     EXPECT_TRUE(near(boxes.bleed, QRectF(-3, -3, 216, 303)));
@@ -482,17 +482,18 @@ TEST(PosterExport, TheWindowChecksBeforeItExports)
     dialog.spnAncho->setValue(540);
     dialog.spnAlto->setValue(960);
     const QString png = tree.path(QStringLiteral("cartel.png"));
-    dialog.askFile = [&](const QString &, const QString &) { return png; };
+    prompts.answerFile(png);
     ASSERT_TRUE(dialog.btnExportarClick());
     EXPECT_EQ(QImage(png).size(), QSize(540, 960));
     const QString jpg = tree.path(QStringLiteral("diminuta.jpg"));
-    dialog.askFile = [&](const QString &, const QString &) { return jpg; };
+    prompts.answerFile(jpg);
     dialog.spnMaximo->setValue(0.1); // 100 kB: a 540 x 960 poster fits
     ASSERT_TRUE(dialog.btnExportarClick());
     EXPECT_LE(QFileInfo(jpg).size(), 100000);
     EXPECT_TRUE(said.isEmpty()) << qPrintable(said.join(u'\n'));
     dialog.spnMaximo->setValue(0.002); // 2 kB, which no 540 x 960 poster fits
     QFile::remove(jpg);
+    prompts.answerFile(jpg);
     EXPECT_FALSE(dialog.btnExportarClick());
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().contains(QStringLiteral("no cabe en 2000 bytes"))) << qPrintable(said.first());

@@ -1,6 +1,7 @@
 #include "common/platform/error.h"
 #include "poster/outputs/gui/printposter.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -60,16 +61,14 @@ TEST(PrintPoster, PreviewAndPagesFollowTheFormat)
 
         // Two copies to a PDF file: two pages, each the whole poster, filling the printable area.
         const QString out = tree.path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
-        int asked = 0;
-        dlg.dlgImprimir = [&](QPrinter *preset) {
-            ++asked;
-            auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
-            p->setPageOrientation(preset->pageLayout().orientation());
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(out);
-            p->setCopyCount(2);
-            return p;
-        };
+        nv::test::ScriptedPrompts prompts;
+        dlg.prompts = &prompts;
+        auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        p->setPageOrientation(dlg.printer().pageLayout().orientation());
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out);
+        p->setCopyCount(2);
+        prompts.answerPrinter(p);
         QWidget notice;
         dlg.printingNotice = &notice;
         dlg.btnFinalizarClick();
@@ -95,13 +94,17 @@ TEST(PrintPoster, OnlyTheOrientationStaysForTheNextPrintAndTheJobIsNamedByThePos
     TempTree tree;
     TdlgImprimir dlg;
     dlg.PreparePreview(posterHtml(tree), 1140, 810, true);
-    dlg.dlgImprimir = [&](QPrinter *preset) {
-        preset->setOutputFormat(QPrinter::PdfFormat);
-        preset->setOutputFileName(tree.path(QStringLiteral("p.pdf")));
-        preset->setCopyCount(3);
-        return std::shared_ptr<QPrinter>(std::shared_ptr<QPrinter>(), preset);
-    };
+    // The dialog sets up the window's own printer.
+    nv::test::ScriptedPrompts prompts;
+    dlg.prompts = &prompts;
+    QPrinter &preset = dlg.printer();
+    preset.setOutputFormat(QPrinter::PdfFormat);
+    preset.setOutputFileName(tree.path(QStringLiteral("p.pdf")));
+    preset.setCopyCount(3);
+    prompts.answerPrinter(std::shared_ptr<QPrinter>(std::shared_ptr<QPrinter>(), &preset));
     dlg.btnFinalizarClick();
+    ASSERT_EQ(prompts.printers.size(), 1);
+    EXPECT_EQ(prompts.printers.first().printer.get(), &preset);
     EXPECT_EQ(PrintedPdf(tree.path(QStringLiteral("p.pdf"))).doc.pageCount(), 3);
     EXPECT_EQ(dlg.printer().copyCount(), 1);
     EXPECT_EQ(dlg.printer().docName(), QStringLiteral("Resultados del estudio"));
@@ -131,7 +134,9 @@ TEST(PrintPoster, CancelKeepsThePreviewAndAnUnrenderablePageStaysEmpty)
     TempTree tree;
     TdlgImprimir dlg;
     dlg.PreparePreview(posterHtml(tree), 1140, 810, true);
-    dlg.dlgImprimir = [](QPrinter *) -> std::shared_ptr<QPrinter> { return nullptr; };
+    nv::test::ScriptedPrompts prompts;
+    dlg.prompts = &prompts;
+    prompts.answerPrinter(nullptr); // cancelled
     dlg.btnFinalizarClick();
     EXPECT_FALSE(dlg.buffer->pixmap().isNull());
 

@@ -4,6 +4,7 @@
 #include "poster/core/muralisfile.h"
 #include "poster/outputs/gui/sendposter.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -40,9 +41,10 @@ TEST(SendDialogOnX11, ACompileLeavesTheDialogWhereItIs)
     QWidget window;
     window.setGeometry(QGuiApplication::primaryScreen()->geometry());
     window.show();
+    nv::test::ScriptedPrompts prompts;
+    prompts.answerAlways(QStringLiteral(u"Sí"));
     TdlgEnvioPoster dialog(&window);
-    dialog.messageBox = [](const QString &, const QString &) {};
-    dialog.askYesNo = [](const QString &) { return true; };
+    dialog.prompts = &prompts;
     dialog.show();
     ASSERT_TRUE(nv::test::waitUntil([&] { return dialog.windowHandle() && dialog.windowHandle()->isExposed(); }));
     const QPoint placed = dialog.pos();

@@ -7,6 +7,7 @@
 #include "poster/outputs/smtpmail.h"
 #include "tests/support/captions.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/smtpserver.h"
 
 #include <QAccessible>
@@ -99,18 +100,11 @@ struct Shop
 // The dialog with its message boxes recorded.
 struct Dialog
 {
+    nv::test::ScriptedPrompts prompts;
+    QStringList &shown = prompts.captionedNotices; // "caption: text"
+    QStringList &asked = prompts.questions;
     TdlgEnvioPoster dlg;
-    QStringList shown; // "caption: text"
-    QStringList asked;   // questions
-    QList<bool> answers; // their answers, in order; "Sí" when none is left
-    Dialog()
-    {
-        dlg.messageBox = [this](const QString &text, const QString &caption) { shown.append(caption + QStringLiteral(": ") + text); };
-        dlg.askYesNo = [this](const QString &text) {
-            asked << text;
-            return answers.isEmpty() || answers.takeFirst();
-        };
-    }
+    Dialog() { dlg.prompts = &prompts; }
     void fill(const QString &name, const QString &mail, const QString &destination = QString())
     {
         dlg.edtNombre->setText(name);
@@ -369,6 +363,7 @@ TEST(SendDialog, CompilingPacksEveryPictureOnceUnderItsBareName)
     before.removeIf([](const QString &n) { return n.startsWith(QStringLiteral("mufImagen")); });
 
     Dialog d;
+    d.prompts.answer(QStringLiteral(u"Sí")); // compiled without the picture that is gone
     d.compile();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(d.dlg.btnGuardar->isEnabled());
@@ -475,7 +470,7 @@ TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)
     d.fill(QStringLiteral("Ana"), QStringLiteral("ana@hospital.example"), QStringLiteral("imprenta@copias.example"));
     d.dlg.edtHost->setText(server.address());
     // "No": nothing is packed and nothing can be sent.
-    d.answers = {false};
+    d.prompts.answer(QStringLiteral("No"));
     d.compile();
     ASSERT_EQ(d.asked.size(), 1);
     EXPECT_EQ(d.asked.first(), QStringLiteral(u"No se encuentran estas imágenes del póster:\n\nBorrada.PNG\n\n"
@@ -485,7 +480,7 @@ TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)
     EXPECT_FALSE(d.dlg.btnGuardar->isEnabled());
 
     // "Sí": packed without it, and the page says what is missing.
-    d.answers = {true};
+    d.prompts.answer(QStringLiteral(u"Sí"));
     d.compile();
     EXPECT_TRUE(ZipArchive(shop.package(), ZipArchive::Mode::Read).contains(QStringLiteral("poster.htm")));
     EXPECT_TRUE(d.dlg.btnEnviar->isEnabled());
@@ -493,11 +488,11 @@ TEST(SendDialog, MissingPicturesAreNamedAndNeedAYesToCompileAndToSend)
     EXPECT_EQ(d.dlg.lblFaltan->text(), QStringLiteral("Faltan en el paquete: Borrada.PNG"));
 
     // Sending asks again: "No" sends nothing, "Sí" sends.
-    d.answers = {false};
+    d.prompts.answer(QStringLiteral("No"));
     d.dlg.btnEnviarClick();
     ASSERT_EQ(d.asked.size(), 3);
     EXPECT_TRUE(d.asked.last().endsWith(QStringLiteral(u"¿Desea enviarlo de todos modos?")));
-    d.answers = {true};
+    d.prompts.answer(QStringLiteral(u"Sí"));
     d.dlg.btnEnviarClick();
     EXPECT_TRUE(d.shown.isEmpty()) << qPrintable(d.shown.join(u'\n'));
     ASSERT_TRUE(server.waitForMessages(1));
@@ -540,28 +535,26 @@ TEST(SendDialog, SaveCopiesThePackageOrSaysWhyNot)
     shop.makeSimplePackage();
     Dialog d;
     d.compile();
-    int asked = 0;
-    QString answer;
-    d.dlg.dlgGuardar = [&] {
-        ++asked;
-        return answer;
-    };
+    d.prompts.answerFile(QString());
     d.dlg.btnGuardarClick(); // cancelled
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(d.prompts.files.size(), 1);
     EXPECT_TRUE(d.shown.isEmpty());
 
-    answer = shop.tree.write(QStringLiteral("Entregas/poster.zip"), "old");
+    QString answer = shop.tree.write(QStringLiteral("Entregas/poster.zip"), "old");
+    d.prompts.answerFile(answer);
     d.dlg.btnGuardarClick();
     EXPECT_EQ(readFile(answer), readFile(shop.package()));
     EXPECT_TRUE(d.shown.isEmpty());
     // The name chosen is the name written: another file differing in case stays as it was.
     const QString other = shop.tree.write(QStringLiteral("Entregas/otro.zip"), "other");
     answer = shop.tree.path(QStringLiteral("Entregas/OTRO.zip"));
+    d.prompts.answerFile(answer);
     d.dlg.btnGuardarClick();
     EXPECT_EQ(QFile(answer).size(), QFile(shop.package()).size());
     EXPECT_EQ(readFile(other), QByteArray("other"));
 
     answer = shop.tree.mkdir(QStringLiteral("Carpeta.zip")); // a folder cannot be replaced by the package
+    d.prompts.answerFile(answer);
     d.dlg.btnGuardarClick();
     ASSERT_EQ(d.shown.size(), 1);
     EXPECT_TRUE(d.shown.first().startsWith(QStringLiteral("Error: No se ha podido guardar"))) << qPrintable(d.shown.first());
@@ -779,14 +772,15 @@ TEST(SendMail, SecureServersLoginsAndCertificates)
             dialog.edtUsuario->setText(c.login);
             dialog.edtContrasena->setText(c.typed);
             dialog.chkGuardar->setChecked(false);
-            dialog.messageBox = [](const QString &) {}; // no keyring here: said, and asked at each send
             dialog.accept();
             return dialog.result() == QDialog::Accepted;
         };
-        d.dlg.askPassword = [&](const QString &) -> std::optional<QString> { return c.typed; };
+        d.prompts.answerTextAlways(c.typed);
         d.compile();
         ASSERT_TRUE(d.dlg.btnServidor->isEnabled()) << c.name;
         d.dlg.btnServidorClick();
+        // No keyring here: the server dialog says so (for a login), and the password is asked at each send.
+        d.shown.removeIf([](const QString &n) { return n.contains(QStringLiteral(u"No hay ningún depósito de contraseñas")); });
         EXPECT_EQ(d.dlg.edtHost->text(), QStringLiteral("localhost")) << c.name;
         if (c.trustTestAuthority)
             d.dlg.CaFile = server.caFile();
@@ -1042,8 +1036,9 @@ TEST(MailServerDialog, CaptionsFitAndEachSecurityProposesItsPort)
     EXPECT_EQ(dialog.settings().port, 2525);
 
     // Wrong fields keep the dialog open and say why.
-    QStringList shown;
-    dialog.messageBox = [&](const QString &text) { shown << text; };
+    nv::test::ScriptedPrompts prompts;
+    dialog.prompts = &prompts;
+    QStringList &shown = prompts.notices;
     dialog.cmbPuerto->setCurrentText(QStringLiteral("0"));
     dialog.accept();
     dialog.cmbPuerto->setCurrentText(QStringLiteral("587"));

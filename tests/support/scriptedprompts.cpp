@@ -58,6 +58,12 @@ ScriptedPrompts &ScriptedPrompts::answerAlways(const QString &button)
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::answerTextAlways(std::optional<QString> text)
+{
+    m_alwaysText = std::move(text);
+    return *this;
+}
+
 template <typename T>
 std::optional<T> ScriptedPrompts::next(const QString &what)
 {
@@ -71,6 +77,9 @@ std::optional<T> ScriptedPrompts::next(const QString &what)
     if constexpr (std::is_same_v<T, Button>)
         if (!m_always.isEmpty())
             return Button{m_always};
+    if constexpr (std::is_same_v<T, Text>)
+        if (m_alwaysText)
+            return Text{*m_alwaysText};
     ADD_FAILURE() << "an unexpected prompt: " << qPrintable(what);
     return std::nullopt;
 }
@@ -81,6 +90,7 @@ int ScriptedPrompts::ask(QWidget *, const Question &q)
     const int cancel = q.cancel >= 0 ? q.cancel : int(q.buttons.size()) - 1;
     if (q.buttons.size() <= 1) {
         notices << q.text;
+        captionedNotices << q.caption + QStringLiteral(": ") + q.text;
         return 0;
     }
     questions << q.text;
@@ -115,6 +125,7 @@ QColor ScriptedPrompts::color(QWidget *, const QColor &initial)
 std::optional<QString> ScriptedPrompts::text(QWidget *, const TextQuestion &q)
 {
     texts << q;
+    labels << q.label;
     const std::optional<Text> t = next<Text>(QStringLiteral("text: ") + q.label);
     return t ? t->text : std::nullopt;
 }

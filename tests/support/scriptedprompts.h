@@ -26,17 +26,20 @@ public:
     ScriptedPrompts &answerColor(const QColor &color); // invalid: cancelled
     ScriptedPrompts &answerText(std::optional<QString> text);
     ScriptedPrompts &answerPrinter(std::shared_ptr<QPrinter> printer); // null: cancelled
-    // Every question from now on gets this answer when no other is left.
+    // Every question from now on gets this answer when no other is left; every text request this.
     ScriptedPrompts &answerAlways(const QString &button);
+    ScriptedPrompts &answerTextAlways(std::optional<QString> text);
     // Runs while a question is on screen, before it is answered (the window under it is live).
     std::function<void(const Question &)> whileAsking;
 
     QStringList notices;   // the notices' texts, in order
+    QStringList captionedNotices; // the same, each as "caption: text"
     QStringList questions; // the questions' texts, in order
     QList<Question> asked; // both, whole
     QList<FileQuestion> files;
     QList<QColor> colorsOffered;
     QList<TextQuestion> texts;
+    QStringList labels; // the text requests' labels
     QList<PrintQuestion> printers;
 
     int ask(QWidget *parent, const Question &q) override;
@@ -71,6 +74,7 @@ private:
     std::optional<T> next(const QString &what);
     std::deque<Answer> m_answers;
     QString m_always;
+    std::optional<std::optional<QString>> m_alwaysText;
 };
 
 } // namespace nv::test

@@ -306,30 +306,6 @@ TdlgGrafico::TdlgGrafico(QWidget *parent) : QDialog(parent)
     btnCancelar->setGeometry(616, 518, 81, 27);
     btnFinalizar->setDefault(true);
 
-    dlgColor = [this](const QColor &initial) {
-        QColorDialog d(initial, this);
-        for (int i = 0; i < QColorDialog::customCount(); ++i)
-            QColorDialog::setCustomColor(i, Qt::white);
-        return d.exec() == QDialog::Accepted ? d.selectedColor() : QColor();
-    };
-    dlgAbrirImagen = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QString(), QString(),
-            QStringLiteral("*.jpeg (*.jpg);;*.gif (*.gif);;*.bmp (*.bmp);;*.png (*.png);;*.* (*)"));
-    };
-    confirmDelete = [this](const QString &series) {
-        return QMessageBox::question(this, QStringLiteral("Confirmar"),
-                                     QStringLiteral(u"¿Desea borrar la serie %1?").arg(series),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
-    askTitle = [this](const QString &title) -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral(u"Cambiar título"),
-                                                   QStringLiteral(u"Título de la serie:"), QLineEdit::Normal, title, &ok);
-        return ok ? std::optional<QString>(text) : std::nullopt;
-    };
-    showError = [this](const QString &message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
-
     connect(btnInsertarSerie, &QPushButton::clicked, this, &TdlgGrafico::btnInsertarSerieClick);
     connect(btnBorrarSerie, &QPushButton::clicked, this, &TdlgGrafico::btnBorrarSerieClick);
     connect(btnFinalizar, &QPushButton::clicked, this, &TdlgGrafico::btnFinalizarClick);
@@ -538,6 +514,36 @@ int TdlgGrafico::selectedSeries() const
 {
     const int row = lstbSeries->currentRow();
     return row >= 0 && row < grafico->data().series.size() ? row : -1;
+}
+
+QColor TdlgGrafico::dlgColor(const QColor &initial)
+{
+    return prompts->color(this, initial);
+}
+
+QString TdlgGrafico::dlgAbrirImagen()
+{
+    return prompts->file(this, FileQuestion{QString(), QString(),
+                                            {QStringLiteral("*.jpeg (*.jpg)"), QStringLiteral("*.gif (*.gif)"),
+                                             QStringLiteral("*.bmp (*.bmp)"), QStringLiteral("*.png (*.png)"),
+                                             QStringLiteral("*.* (*)")},
+                                            QString(), false});
+}
+
+bool TdlgGrafico::confirmDelete(const QString &series)
+{
+    return prompts->ask(this, Question{QStringLiteral(u"¿Desea borrar la serie %1?").arg(series), QStringLiteral("Confirmar"),
+                                       {QStringLiteral(u"Sí"), QStringLiteral("No")}, Question::Tone::Question, 1, 1}) == 0;
+}
+
+std::optional<QString> TdlgGrafico::askTitle(const QString &title)
+{
+    return prompts->text(this, TextQuestion{QStringLiteral(u"Cambiar título"), QStringLiteral(u"Título de la serie:"), title, false});
+}
+
+void TdlgGrafico::showError(const QString &message)
+{
+    prompts->tell(this, message, QStringLiteral("Error"), Question::Tone::Critical);
 }
 
 void TdlgGrafico::LoadChart(const QString &base)

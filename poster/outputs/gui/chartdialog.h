@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include "poster/outputs/gui/chart.h"
 
 #include <QAbstractTableModel>
@@ -73,12 +75,8 @@ public:
     QPushButton *suiButton1, *suiButton2, *suiButton3, *suiButton4;
     QComboBox *cmbTipoDegradado;
 
-    // What the dialog asks of the user; tests replace them.
-    std::function<QColor(const QColor &initial)> dlgColor;          // invalid when cancelled
-    std::function<QString()> dlgAbrirImagen;                        // empty when cancelled
-    std::function<bool(const QString &series)> confirmDelete;       // the series list's question
-    std::function<std::optional<QString>(const QString &title)> askTitle; // the rename prompt
-    std::function<void(const QString &message)> showError;
+    // What the dialog asks of the user; given by tests.
+    Prompts *prompts = &Prompts::system();
 
     void LoadChart(const QString &base);
     void ShowOptions();
@@ -110,6 +108,11 @@ public:
     int selectedSeries() const;
 
 private:
+    QColor dlgColor(const QColor &initial);            // invalid when cancelled
+    QString dlgAbrirImagen();                          // empty when cancelled
+    bool confirmDelete(const QString &series);         // the series list's question
+    std::optional<QString> askTitle(const QString &title); // the rename prompt
+    void showError(const QString &message);
     void buildOptionsPage();
     void buildTypePage();
     void buildColoursPage();

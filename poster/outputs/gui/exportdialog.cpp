@@ -122,10 +122,6 @@ TdlgExportar::TdlgExportar(const QString &html, bool landscape, const QString &p
     btnExportar->setDefault(true);
     resize(640, 420);
 
-    askFile = [this](const QString &proposed, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Exportar el póster"), proposed, filter);
-    };
-    messageBox = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
 
     // The preview and the check follow the choices, once they have settled.
     m_pending->setSingleShot(true);
@@ -169,6 +165,17 @@ void TdlgExportar::refresh()
         lstAvisos->addItem(e.message());
     }
     m_busy = false;
+}
+
+QString TdlgExportar::askFile(const QString &proposed, const QString &filter)
+{
+    return prompts->file(this, FileQuestion{QStringLiteral(u"Exportar el póster"), proposed, filter.split(QStringLiteral(";;")),
+                                            QString(), true});
+}
+
+void TdlgExportar::messageBox(const QString &text)
+{
+    prompts->tell(this, text, windowTitle());
 }
 
 bool TdlgExportar::btnExportarClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -39,16 +41,18 @@ public:
     QListWidget *lstAvisos;
     QPushButton *btnExportar, *btnCerrar;
 
-    // Where to write (empty: not now) and what to say; tests answer themselves.
-    std::function<QString(const QString &proposed, const QString &filter)> askFile;
-    std::function<void(const QString &text)> messageBox;
+    // Where to write and what to say; given by tests.
+    Prompts *prompts = &Prompts::system();
 
     // Looks at the poster for the choices now made: the preview and the findings.
     void refresh();
-    // Writes the export where askFile says; true when it was written.
+    // Writes the export where the author says; true when it was written.
     bool btnExportarClick();
 
 private:
+    // Where to write: empty when cancelled.
+    QString askFile(const QString &proposed, const QString &filter);
+    void messageBox(const QString &text);
     QString m_html;
     bool m_landscape;
     QString m_posterFile;

@@ -85,10 +85,11 @@ TdlgServidorCorreo::TdlgServidorCorreo(const QString &host, const MailSettings &
     connect(buttons, &QDialogButtonBox::accepted, this, &TdlgServidorCorreo::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TdlgServidorCorreo::reject);
     connect(cmbSeguridad, &QComboBox::currentIndexChanged, this, &TdlgServidorCorreo::securityChanged);
-    messageBox = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-        box.exec();
-    };
+}
+
+void TdlgServidorCorreo::messageBox(const QString &text)
+{
+    prompts->tell(this, text, windowTitle());
 }
 
 void TdlgServidorCorreo::securityChanged(int index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include "poster/outputs/smtpmail.h"
 
 #include <QDialog>
@@ -52,8 +54,8 @@ public:
     MailSettings settings() const;
     QString password() const;
 
-    // A message box. Tests replace it.
-    std::function<void(const QString &text)> messageBox;
+    // Its notices; given by tests.
+    Prompts *prompts = &Prompts::system();
 
     // Checks the fields and stores or forgets the password; stays open when a field is wrong.
     void accept() override;
@@ -61,6 +63,7 @@ public:
     void reject() override;
 
 private:
+    void messageBox(const QString &text);
     bool m_writing = false;
     void securityChanged(int index);
     int port() const;

@@ -280,16 +280,6 @@ TdlgImprimir::TdlgImprimir(QWidget *parent)
     btnCancelar->setGeometry(552, 512, 80, 27);
     connect(btnFinalizar, &QPushButton::clicked, this, &TdlgImprimir::btnFinalizarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    dlgImprimir = [this](QPrinter *preset) -> std::shared_ptr<QPrinter> {
-        QPrintDialog dialog(preset, this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setMinMax(1, 1);
-        dialog.setFromTo(1, 1);
-        if (dialog.exec() != QDialog::Accepted)
-            return nullptr;
-        return m_printer;
-    };
 }
 
 TdlgImprimir::~TdlgImprimir() = default;
@@ -338,7 +328,7 @@ void TdlgImprimir::PreparePreview(const QString &html, int height, int width, bo
 
 void TdlgImprimir::btnFinalizarClick()
 {
-    const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(m_printer.get()) : nullptr;
+    const std::shared_ptr<QPrinter> printer = prompts->printer(this, PrintQuestion{1, 1, false, m_printer});
     if (!printer)
         return;
     if (printingNotice) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QRectF>
@@ -59,8 +61,8 @@ public:
     QLabel *buffer;
     QPushButton *btnFinalizar;
     QPushButton *btnCancelar;
-    // The print dialog: a configured printer, or null when cancelled. Tests replace it.
-    std::function<std::shared_ptr<QPrinter>(QPrinter *preset)> dlgImprimir;
+    // The print dialog: a configured printer, or null when cancelled; given by tests.
+    Prompts *prompts = &Prompts::system();
     // The printing notice, shown while the job is written; may be null.
     QPointer<QWidget> printingNotice;
 

@@ -309,40 +309,30 @@ TdlgEnvioPoster::TdlgEnvioPoster(QWidget *parent)
     for (QLineEdit *e : {edtNombre, edtemail, edtDestino, edtHost})
         connect(e, &QLineEdit::textChanged, this, &TdlgEnvioPoster::edtNombreChange);
 
-    dlgGuardar = [this] {
-        QFileDialog dialog(this, QStringLiteral("Guardar archivo compilado"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("Archivo comprimido (.zip) (*.zip)"));
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
-        dialog.setDefaultSuffix(QStringLiteral("zip"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
-    messageBox = [this](const QString &text, const QString &title) {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
-        box.exec();
-    };
-    askYesNo = [this](const QString &text) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::NoButton, this);
-        QPushButton *yes = box.addButton(QStringLiteral(u"Sí"), QMessageBox::YesRole);
-        box.setDefaultButton(box.addButton(QStringLiteral("No"), QMessageBox::NoRole));
-        box.exec();
-        return box.clickedButton() == yes;
-    };
-    askPassword = [this](const QString &text) -> std::optional<QString> {
-        QInputDialog input(this);
-        input.setWindowTitle(QStringLiteral(u"Contraseña del correo"));
-        input.setLabelText(text);
-        input.setTextEchoMode(QLineEdit::Password);
-        input.setOkButtonText(QStringLiteral("Aceptar"));
-        input.setCancelButtonText(QStringLiteral("Cancelar"));
-        if (input.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return input.textValue();
-    };
     execServidor = [](TdlgServidorCorreo &dialog) { return dialog.exec() == QDialog::Accepted; };
     FormCreate();
+}
+
+QString TdlgEnvioPoster::dlgGuardar()
+{
+    return prompts->file(this, FileQuestion{QStringLiteral("Guardar archivo compilado"), QString(),
+                                            {QStringLiteral("Archivo comprimido (.zip) (*.zip)")}, QStringLiteral("zip"), true});
+}
+
+void TdlgEnvioPoster::messageBox(const QString &text, const QString &caption)
+{
+    prompts->ask(this, Question{text, caption, {QStringLiteral("Aceptar")}, Question::Tone::Information});
+}
+
+bool TdlgEnvioPoster::askYesNo(const QString &text)
+{
+    return prompts->ask(this, Question{text, windowTitle(), {QStringLiteral(u"Sí"), QStringLiteral("No")},
+                                       Question::Tone::Warning, 1, 1}) == 0;
+}
+
+std::optional<QString> TdlgEnvioPoster::askPassword(const QString &text)
+{
+    return prompts->text(this, TextQuestion{QStringLiteral(u"Contraseña del correo"), text, QString(), true});
 }
 
 TdlgEnvioPoster::~TdlgEnvioPoster()
@@ -725,6 +715,7 @@ void TdlgEnvioPoster::btnServidorClick()
     if (m_busy)
         return;
     TdlgServidorCorreo dialog(edtHost->text(), mailSettings, this);
+    dialog.prompts = prompts;
     if (!execServidor(dialog))
         return;
     edtHost->setText(dialog.host());
@@ -756,7 +747,7 @@ void TdlgEnvioPoster::btnGuardarClick()
                    QStringLiteral("Error"));
 }
 
-bool TdlgEnvioPoster::confirmMissing(const QString &question) const
+bool TdlgEnvioPoster::confirmMissing(const QString &question)
 {
     return m_missing.isEmpty() ||
            askYesNo(QStringLiteral(u"Al paquete le faltan estas imágenes del póster:\n\n%1\n\n%2")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include "poster/outputs/gui/mailserverdialog.h"
 #include "poster/outputs/package.h"
 #include "poster/outputs/smtpmail.h"
@@ -57,20 +59,14 @@ public:
     QPushButton *btnFinalizar;
     THtmlEditor *editor; // hidden; only for compiling, made by the first compile
 
-    // The save dialog: a path, or empty when cancelled. Tests replace it.
-    std::function<QString()> dlgGuardar;
-    // A message box with an OK button. Tests replace it.
-    std::function<void(const QString &text, const QString &caption)> messageBox;
-    // A question with "Sí" and "No": whether the answer was "Sí". Tests replace it.
-    std::function<bool(const QString &text)> askYesNo;
+    // Its questions, notices, the save dialog and the password prompt; given by tests.
+    Prompts *prompts = &Prompts::system();
     QLabel *lblFaltan; // the pictures the compiled package lacks, when any
     int ConnectTimeoutMs = 10000;
     // The authorities the server's certificate is checked against; empty: the system's. Tests set it.
     QString CaFile;
     // The mail server's settings besides its name (SETTINGS.INI, section ENVIO).
     MailSettings mailSettings;
-    // Asks for the password of a login: nothing when the user cancels. Tests replace it.
-    std::function<std::optional<QString>(const QString &text)> askPassword;
     // The server dialog, shown modally; whether accepted. Tests replace it.
     std::function<bool(TdlgServidorCorreo &dialog)> execServidor;
 
@@ -98,13 +94,21 @@ public:
     void reject() override;
 
 private:
+    // The save dialog: a path, or empty when cancelled.
+    QString dlgGuardar();
+    // A notice with "Aceptar".
+    void messageBox(const QString &text, const QString &caption);
+    // "Sí" or "No" ("No" the default): whether "Sí".
+    bool askYesNo(const QString &text);
+    // The password of a login: nothing when the user cancels.
+    std::optional<QString> askPassword(const QString &text);
     void applyNextRule();
     QString nvi() const;
     // Disables the controls that would start another step while one runs; restores them after.
     class Busy;
 
     // Whether a package that lacks pictures may go on: asked while any are missing.
-    bool confirmMissing(const QString &question) const;
+    bool confirmMissing(const QString &question);
 
     // The password for the login, from this session, the keyring or the user; nothing when cancelled.
     std::optional<QString> passwordFor(const MailServer &server);
