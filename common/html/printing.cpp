@@ -254,8 +254,8 @@ QList<int> PrinterSink::pagesToPrint(int count, int from, int to) const
     return printedPages(*m_printer, count, from, to);
 }
 
-PrinterSink::PrinterSink(std::shared_ptr<QPrinter> printer)
-    : m_printer(std::move(printer)), m_fileName(m_printer->outputFileName())
+PrinterSink::PrinterSink(std::shared_ptr<QPrinter> printer, Prompts *prompts)
+    : m_printer(std::move(printer)), m_fileName(m_printer->outputFileName()), m_prompts(prompts)
 {
 }
 
@@ -269,37 +269,17 @@ int PrinterSink::resolution() const
     return m_printer->resolution();
 }
 
-namespace {
-
-PrinterSink::ConfirmReplace &confirmReplace()
-{
-    static PrinterSink::ConfirmReplace confirm;
-    return confirm;
-}
-
-bool askReplace(const QString &file)
-{
-    if (confirmReplace())
-        return confirmReplace()(file);
-    return QMessageBox::question(QApplication::activeWindow(), Application::title(),
-                                 QStringLiteral(u"El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(displayPath(file)),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
-} // namespace
-
-void PrinterSink::setConfirmReplace(ConfirmReplace confirm)
-{
-    confirmReplace() = std::move(confirm);
-}
-
 void PrinterSink::deliver(const QByteArray &pdf, int copy)
 {
     if (m_printer->outputFormat() == QPrinter::PdfFormat || !m_fileName.isEmpty()) {
         // The first file is the one the dialog chose (and asked about); the further copies' names
         // were never shown, so a file there is not replaced without a yes.
         const QString file = copyFileName(m_fileName, copy);
-        if (copy > 0 && QFileInfo::exists(file) && !askReplace(file))
+        if (copy > 0 && QFileInfo::exists(file) && m_prompts->ask(QApplication::activeWindow(),
+                                                                 Question{QStringLiteral(u"El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(displayPath(file)),
+                                                                          QString(),
+                                                                          {QStringLiteral(u"Sí"), QStringLiteral("No")},
+                                                                          Question::Tone::Question, 1, 1}) != 0)
             return;
         writeFile(file, pdf);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include <QByteArray>
 #include <QMargins>
 #include <QPageLayout>
@@ -79,20 +81,18 @@ public:
 class PrinterSink final : public PrintSink
 {
 public:
-    explicit PrinterSink(std::shared_ptr<QPrinter> printer);
+    // `prompts` asks before a further copy ("name-2.pdf") replaces a file that is there already;
+    // the copy is not written on a no.
+    explicit PrinterSink(std::shared_ptr<QPrinter> printer, Prompts *prompts = &Prompts::system());
     QPageLayout pageLayout() const override;
     int resolution() const override;
     void deliver(const QByteArray &pdf, int copy) override;
     QList<int> pagesToPrint(int count, int from, int to) const override;
 
-    // Asked before a further copy ("name-2.pdf") replaces a file that is there already; the
-    // copy is not written on a no. The default asks the user; tests answer themselves.
-    using ConfirmReplace = std::function<bool(const QString &file)>;
-    static void setConfirmReplace(ConfirmReplace confirm);
-
 private:
     std::shared_ptr<QPrinter> m_printer;
     QString m_fileName;
+    Prompts *m_prompts;
 };
 
 // Header and footer painters: pixels of 1/96 inch (the document's own unit) on the whole page;

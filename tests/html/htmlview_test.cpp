@@ -4,6 +4,7 @@
 #include "common/html/zoom.h"
 #include "common/platform/error.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -551,23 +552,20 @@ TEST(HtmlView, AFurtherCopyAsksBeforeReplacingAFile)
     view.resize(400, 300);
     ASSERT_TRUE(loadAndWait(view, tree.path(QStringLiteral("p.htm"))));
     for (const bool yes : {false, true}) {
-        QStringList asked;
-        PrinterSink::setConfirmReplace([&](const QString &file) {
-            asked << file;
-            return yes;
-        });
+        nv::test::ScriptedPrompts prompts;
+        prompts.answer(yes ? QStringLiteral(u"Sí") : QStringLiteral("No"));
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(tree.path(QStringLiteral("salida.pdf")));
         THtmlView::PrintOptions options;
         options.copies = 2;
         int pages = -1;
-        view.Print(std::make_shared<PrinterSink>(printer), options, [&](int n) { pages = n; });
+        view.Print(std::make_shared<PrinterSink>(printer, &prompts), options, [&](int n) { pages = n; });
         ASSERT_TRUE(nv::test::waitUntil([&] { return pages >= 0; }, 15000));
-        EXPECT_EQ(asked, QStringList(second));
+        ASSERT_EQ(prompts.questions.size(), 1);
+        EXPECT_TRUE(prompts.questions.first().contains(QStringLiteral("salida-2.pdf"))) << qPrintable(prompts.questions.first());
         EXPECT_EQ(tree.read(QStringLiteral("salida-2.pdf")).startsWith("%PDF"), yes);
     }
-    PrinterSink::setConfirmReplace({});
 }
 
 TEST(HtmlView, PrintsPageRangesAsSeparateCopies)

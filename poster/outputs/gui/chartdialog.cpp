@@ -780,11 +780,10 @@ void TdlgGrafico::SaveChart(const QString &base)
 
 void TdlgGrafico::printChart()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::shared_ptr<QPrinter> printer = prompts->printer(this, PrintQuestion{});
+    if (!printer)
         return;
-    QPainter p(&printer);
+    QPainter p(printer.get());
     const QRect page = p.viewport();
     const QImage picture = grafico->picture(4);
     const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
@@ -793,14 +792,14 @@ void TdlgGrafico::printChart()
 
 void TdlgGrafico::saveChartAs()
 {
-    QString filter;
-    const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral(u"Guardar gráfico"), QString(),
-        QStringLiteral(u"Gráfico (*.tee);;Imagen PNG (*.png)"), &filter);
+    const QString file = prompts->file(this, FileQuestion{QStringLiteral(u"Guardar gráfico"), QString(),
+                                                          {QStringLiteral(u"Gráfico (*.tee)"), QStringLiteral("Imagen PNG (*.png)")},
+                                                          QString(), true});
     if (file.isEmpty())
         return;
     try {
-        if (filter.contains(QStringLiteral("*.png")))
+        // The picture or the chart, by the name's extension.
+        if (file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
             savePng(grafico->picture(3), file);
         else
             saveChartFile(grafico->data(), file);

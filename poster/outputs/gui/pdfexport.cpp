@@ -88,17 +88,17 @@ int ExportPdfCommand(const QString &poster, const QString &out, QTextStream &err
     return RunExport(request, errors);
 }
 
-void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscape, const QString &posterName)
+void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscape, const QString &posterName,
+                             Prompts &prompts)
 {
-    QFileDialog dialog(parent, QStringLiteral("Exportar a PDF"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Documento PDF (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(ExportFolder() + u'/' + QFileInfo(posterName).completeBaseName() + QStringLiteral(".pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = prompts.file(
+        parent, FileQuestion{QStringLiteral("Exportar a PDF"),
+                             ExportFolder() + u'/' + QFileInfo(posterName).completeBaseName() + QStringLiteral(".pdf"),
+                             {QStringLiteral("Documento PDF (*.pdf)")}, QStringLiteral("pdf"), true});
+    if (file.isEmpty())
         return;
     try {
-        WriteExport(dialog.selectedFiles().first(), PosterPdf(html, landscape));
+        WriteExport(file, PosterPdf(html, landscape));
     } catch (const Error &e) {
         showErrorBox(e.message());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/widgets/prompts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,6 +29,7 @@ QByteArray PosterPdf(const QString &html, bool landscape);
 int ExportPdfCommand(const QString &poster, const QString &out, QTextStream &errors);
 
 // "Exportar a PDF...": asks where, then writes the PDF; failures go to the error box.
-void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscape, const QString &posterName);
+void ExportPosterToPdfDialog(QWidget *parent, const QString &html, bool landscape, const QString &posterName,
+                             Prompts &prompts = Prompts::system());
 
 } // namespace nv::poster
