@@ -193,7 +193,16 @@ void BM_FindNearTheEnd(benchmark::State &state)
         found = f;
         done = true;
     };
-    w.mostrarMensaje = [](const QString &) {};
+    // "No existen más ...": said to nobody, as the search is timed.
+    struct Quiet final : nv::Prompts
+    {
+        int ask(QWidget *, const nv::Question &) override { return 0; }
+        QString file(QWidget *, const nv::FileQuestion &) override { return {}; }
+        QColor color(QWidget *, const QColor &) override { return {}; }
+        std::optional<QString> text(QWidget *, const nv::TextQuestion &) override { return std::nullopt; }
+        std::shared_ptr<QPrinter> printer(QWidget *, const nv::PrintQuestion &) override { return nullptr; }
+    } quiet;
+    w.prompts = &quiet;
     // As a reader would: the search comes once the page has settled and its text is indexed.
     QElapsedTimer settle;
     settle.start();

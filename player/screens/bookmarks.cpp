@@ -230,23 +230,6 @@ TdlgMarcadores::TdlgMarcadores(TBookmarks &marks, QString bookTitle, QWidget *pa
             b->setEnabled(any);
     });
 
-    askExportFile = [this] {
-        const QString web = QStringLiteral(u"Página web (*.html)"), text = QStringLiteral("Texto (*.txt)");
-        QString filter = web;
-        QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar marcadores"),
-                                                    QDir::homePath() + QStringLiteral("/marcadores.html"), web + QStringLiteral(";;") + text,
-                                                    &filter);
-        // The kind chosen decides, whatever the name ends in.
-        const QString ext = filter == text ? QStringLiteral(".txt") : QStringLiteral(".html");
-        if (!file.isEmpty() && !file.endsWith(ext, Qt::CaseInsensitive))
-            file += ext;
-        return file;
-    };
-    confirm = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Marcadores"), text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No) == QMessageBox::Yes;
-    };
-    message = [this](const QString &text) { QMessageBox::warning(this, QStringLiteral("Marcadores"), text); };
     edit = [this](TBookmark &mark, const QString &caption) { return EditBookmark(this, mark, caption); };
     fill(int(m_marks.items().size()) - 1); // the newest, at the top
 }
@@ -296,7 +279,7 @@ void TdlgMarcadores::editCurrent(const QString &caption)
     try {
         m_marks.replace(i, mark);
     } catch (const Error &e) {
-        message(e.message());
+        prompts->tell(this, e.message(), QStringLiteral("Marcadores"));
     }
     fill(i);
 }
@@ -314,26 +297,35 @@ void TdlgMarcadores::btnNotaClick()
 void TdlgMarcadores::btnQuitarClick()
 {
     const int i = currentIndex();
-    if (i < 0 || (confirm && !confirm(QStringLiteral(u"¿Quitar el marcador «%1» y su nota?").arg(m_marks.items().at(i).title))))
+    if (i < 0 || prompts->ask(this, Question{QStringLiteral(u"¿Quitar el marcador «%1» y su nota?").arg(m_marks.items().at(i).title),
+                                                QStringLiteral("Marcadores"), {QStringLiteral(u"Sí"), QStringLiteral("No")},
+                                                Question::Tone::Question, 1, 1}) != 0)
         return;
     try {
         m_marks.remove(i);
     } catch (const Error &e) {
-        message(e.message());
+        prompts->tell(this, e.message(), QStringLiteral("Marcadores"));
     }
     fill(std::max(0, i - 1));
 }
 
 void TdlgMarcadores::btnExportarClick()
 {
-    const QString file = askExportFile ? askExportFile() : QString();
+    const QString web = QStringLiteral(u"Página web (*.html)"), text = QStringLiteral("Texto (*.txt)");
+    QString file = prompts->file(this, FileQuestion{QStringLiteral("Exportar marcadores"),
+                                                    QDir::homePath() + QStringLiteral("/marcadores.html"), {web, text},
+                                                    QString(), true});
+    // A name without either ending is a web page.
+    if (!file.isEmpty() && !file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) &&
+        !file.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive))
+        file += QStringLiteral(".html");
     if (file.isEmpty())
         return;
     const bool html = !file.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
     const QByteArray bytes = (html ? m_marks.asHtml(m_bookTitle) : m_marks.asText()).toUtf8();
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        message(QStringLiteral(u"No se pueden exportar los marcadores a %1: %2")
+        prompts->tell(this, QStringLiteral(u"No se pueden exportar los marcadores a %1: %2")
                     .arg(displayPath(file), spanishErrorText(f.errorString())));
 }
 

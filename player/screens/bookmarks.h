@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
@@ -69,12 +71,8 @@ public:
 
     // The bookmark chosen to be opened, once the window closed with "Abrir"; -1 otherwise.
     int chosen() const { return m_chosen; }
-    // Where the list is exported to (tests answer it); empty when cancelled.
-    std::function<QString()> askExportFile;
-    // Messages (an error writing); tests replace it.
-    std::function<void(const QString &text)> message;
-    // "¿Quitar ...?": whether to go on; tests replace it.
-    std::function<bool(const QString &text)> confirm;
+    // Where the list is exported to, "¿Quitar ...?" and the messages; given by tests.
+    Prompts *prompts = &bookPrompts();
     // The name and note dialog; tests replace it.
     std::function<bool(TBookmark &mark, const QString &caption)> edit;
 

@@ -252,10 +252,7 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     btnLeer->setAccessibleName(QStringLiteral("Leer en voz alta"));
     btnAjustesLectura->setAccessibleName(QStringLiteral("Ajustes de lectura"));
     lectura->placeBar(QRect(2, 463, 780, 36));
-    lectura->showMessage = [this](const QString &message) {
-        if (mostrarMensaje)
-            mostrarMensaje(message);
-    };
+    lectura->prompts = prompts;
     lectura->reader->onEnd = [this] { return readNextSubPart(); };
     // "Leer" says what it does now: read, pause, go on.
     connect(lectura->actions.read, &QAction::changed, btnLeer, [this] {
@@ -309,8 +306,6 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
     htmTexto->onHotSpotClick = [](const QString &, const QString &) { return false; };
 
     shellOpen = &ShellOpen;
-    mostrarMensaje = [](const QString &message) { MostrarMensaje(message); };
-    dlgprint = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
     FormCreate();
 }
 
@@ -557,7 +552,7 @@ void TformOpcion2::btnVerSubPartesClick()
 
 void TformOpcion2::btnImprimirClick()
 {
-    const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
+    const std::shared_ptr<QPrinter> printer = prompts->printer(this, PrintQuestion{1, 9999, false, nullptr});
     if (!printer)
         return;
     printer->setDocName(lblCapitulo->Caption); // the queue names the job by its sub-part
@@ -596,8 +591,7 @@ void TformOpcion2::BuscarTexto(const QString &texto, bool mayusculas)
             return;
         if (!found) {
             self->htmTexto->ResetCaret();
-            if (self->mostrarMensaje)
-                self->mostrarMensaje(QStringLiteral(u"No existen más \"") + texto + u'"');
+            self->prompts->tell(self, QStringLiteral(u"No existen más \"") + texto + u'"');
             // Back in the search box, where the reader was: not in the strip, where Esc leaves.
             if (TdlgBuscardentro *dialog = self->searchDialog(); dialog && dialog->isVisible()) {
                 dialog->activateWindow();
@@ -633,8 +627,8 @@ void TformOpcion2::AbrirDocumento()
         return;
     const QString file = m_ctx.state.contentFolder + QStringLiteral("DAT\\MAN\\") + m_ctx.state.partKey + QStringLiteral(".doc");
     // Nothing that opens it (a fresh machine without an office suite): said, not silent.
-    if (!shellOpen(file) && mostrarMensaje)
-        mostrarMensaje(QStringLiteral(u"No se puede abrir el documento %1: no hay ningún programa que lo abra")
+    if (!shellOpen(file))
+        prompts->tell(this, QStringLiteral(u"No se puede abrir el documento %1: no hay ningún programa que lo abra")
                            .arg(paths::extractFileName(file)));
 }
 

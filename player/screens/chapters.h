@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include "player/screens/screens.h"
 
 #include <QPointer>
@@ -62,12 +64,10 @@ public:
     QPushButton *btnLeer;
     QPushButton *btnAjustesLectura;
 
-    // The print dialog for pages min..max: a configured printer (range, copies) or null.
-    std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgprint;
     // The desktop's "open" action on a file. Tests replace it.
     std::function<bool(const QString &path)> shellOpen;
-    // The message dialog. Tests replace it.
-    std::function<void(const QString &message)> mostrarMensaje;
+    // Its messages and its print dialog; given by tests.
+    Prompts *prompts = &bookPrompts();
     // Called when a print job has finished (pages per copy), for callers that wait.
     std::function<void(int pages)> onPrinted;
     // Called when a search has been answered (found or not), for callers that wait.

@@ -112,10 +112,7 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
             &QShortcut::activated, btnVolver, &QPushButton::click);
     connect(flash, &TShockNorvaleFlash::FSCommand, this, &TformPowerPoint::flashFSCommand);
 
-    preguntarImpresion = &PreguntarImpresion;
     shellOpen = &ShellOpen;
-    mostrarMensaje = [](const QString &text) { MostrarMensaje(text); };
-    dlgImprimir = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
     FormCreate();
 }
 
@@ -236,7 +233,8 @@ void TformPowerPoint::btnAbajoClick()
 
 void TformPowerPoint::btnImprimirClick()
 {
-    const int answer = preguntarImpresion ? preguntarImpresion() : 0;
+    // 0 cancelled, 1 the current slide, 2 the series.
+    const int answer = (prompts->ask(this, slidePrintQuestion()) + 1) % 3;
     if (answer != 1 && answer != 2)
         return;
     const int maxPage = answer == 1 ? 1 : m_count;
@@ -244,12 +242,11 @@ void TformPowerPoint::btnImprimirClick()
         return; // a series without slides has nothing to print
     // No slide shown yet: a blank page would come out. Say why nothing does.
     if (answer == 1 && imgDIapo->pixmap().isNull()) {
-        if (mostrarMensaje)
-            mostrarMensaje(QStringLiteral(u"No hay ninguna diapositiva seleccionada. Elija una en la lista de la "
+        prompts->tell(this, QStringLiteral(u"No hay ninguna diapositiva seleccionada. Elija una en la lista de la "
                                           u"izquierda para imprimirla."));
         return;
     }
-    const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, maxPage) : nullptr;
+    const std::shared_ptr<QPrinter> printer = prompts->printer(this, PrintQuestion{1, maxPage, false, nullptr});
     if (!printer)
         return;
     // Copies are ours, each starting on a new page.
@@ -309,8 +306,8 @@ void TformPowerPoint::flashFSCommand(const QString &command, const QString &args
     runSharedCommand(m_ctx, command, args);
     if (command.compare(QStringLiteral("POWERPOINT"), Qt::CaseInsensitive) == 0) {
         const QString file = m_folder + QStringLiteral(".PPT");
-        if (shellOpen && !shellOpen(file) && mostrarMensaje)
-            mostrarMensaje(QStringLiteral(u"No se puede abrir la presentación %1: no hay ningún programa que la abra")
+        if (shellOpen && !shellOpen(file))
+            prompts->tell(this, QStringLiteral(u"No se puede abrir la presentación %1: no hay ningún programa que la abra")
                                .arg(paths::extractFileName(file)));
     } else if (command.compare(QStringLiteral("IMPRIMIR"), Qt::CaseInsensitive) == 0) {
         btnImprimirClick();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include "player/screens/screens.h"
 
 #include <QLabel>
@@ -41,14 +43,10 @@ public:
     TShockNorvaleFlash *flash;
     BlendTransition *transAlfa;
 
-    // The print question: 0 cancel, 1 the current slide, 2 the series. Tests replace it.
-    std::function<int()> preguntarImpresion;
-    // The print dialog for pages min..max: a configured printer (range, copies) or null.
-    std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgImprimir;
+    // The print question, the print dialog and the messages; given by tests.
+    Prompts *prompts = &bookPrompts();
     // The desktop's "open" action on a file. Tests replace it.
     std::function<bool(const QString &path)> shellOpen;
-    // The player's message box; tests replace it.
-    std::function<void(const QString &text)> mostrarMensaje;
 
     void FormCreate();
     void AbrirPresentacion(const QString &serie);

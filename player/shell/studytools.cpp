@@ -23,7 +23,6 @@ TStudyTools::TStudyTools(TPlayerState &state, QWidget *window, Hooks hooks)
       m_bookmarks(std::make_unique<TBookmarks>(TBookmarks::defaultFile(state.contentFolder)))
 {
     editarMarcador = [this](TBookmark &mark) { return EditBookmark(m_window, mark, QStringLiteral(u"Añadir marcador")); };
-    avisar = [](const QString &text) { MostrarMensaje(text); };
     elegirMarcador = [this](TBookmarks &marks) {
         TdlgMarcadores dialog(marks, Application::title(), m_window);
         return dialog.exec() == QDialog::Accepted ? dialog.chosen() : -1;
@@ -121,8 +120,7 @@ void TStudyTools::MostrarMarcadores()
             return p.kind == BookPlace::Kind::SubPart && p.part == mark.part && p.chapter == mark.chapter &&
                    p.subPart == mark.subPart;
         })) {
-        if (avisar)
-            avisar(QStringLiteral(u"El marcador «%1» ya no lleva a ninguna parte del libro").arg(mark.title));
+        prompts->tell(nullptr, QStringLiteral(u"El marcador «%1» ya no lleva a ninguna parte del libro").arg(mark.title));
         return;
     }
     BookHit hit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include "player/core/bookindex.h"
 #include "player/core/playerstate.h"
 
@@ -42,7 +44,7 @@ public:
     // The dialogs; tests replace them.
     std::function<bool(TBookmark &mark)> editarMarcador;
     std::function<int(TBookmarks &marks)> elegirMarcador; // the one to open, or -1
-    std::function<void(const QString &text)> avisar;     // the player's message box
+    Prompts *prompts = &bookPrompts();                   // the player's message box
 
     // "Buscar en todo el libro" (made on first use, kept for the run), with a text to look for.
     TdlgBuscarLibro *BuscarEnLibro(const QString &text);

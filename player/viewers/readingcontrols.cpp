@@ -387,7 +387,6 @@ TReadingTools::TReadingTools(QWidget *scope, html::THtmlView *view)
     : QObject(scope), reader(new TReadAloud(view, this)), actions(ReadingActions::create(scope, reader)),
       bar(new TReadAloudBar(scope, reader, actions)), panel(new TReadingPanel(scope, reader))
 {
-    showMessage = [](const QString &message) { MostrarMensaje(message); };
     panel->setReadAction(actions.read);
     connect(actions.settings, &QAction::triggered, panel, [this] {
         if (panel->isVisible())
@@ -396,8 +395,7 @@ TReadingTools::TReadingTools(QWidget *scope, html::THtmlView *view)
             panel->open();
     });
     connect(reader, &TReadAloud::unavailable, this, [this](const QString &reason) {
-        if (showMessage)
-            showMessage(reason);
+        prompts->tell(nullptr, reason);
     });
     connect(reader, &TReadAloud::stateChanged, this, [this, view](TReadAloud::State state) {
         // The bar goes with the reading: the keyboard that was in it goes back to the text.

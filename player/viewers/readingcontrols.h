@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include "player/viewers/readaloud.h"
 
 #include <QFrame>
@@ -108,8 +110,8 @@ public:
     ReadingActions actions;
     TReadAloudBar *bar;
     TReadingPanel *panel;
-    // Says why nothing can be read aloud; a message box by default, tests replace it.
-    std::function<void(const QString &message)> showMessage;
+    // Says why nothing can be read aloud; given by tests.
+    Prompts *prompts = &bookPrompts();
 
     // Esc: closes the panel or stops the reading; false when neither was there to end.
     bool escape();

@@ -127,15 +127,6 @@ TdlgShowImage::TdlgShowImage(QWidget *parent)
     connect(NVButton1, &TNVButton::clicked, this, &TdlgShowImage::NVButton1Click);
     connect(btnZoom, &TNVButton::clicked, this, &TdlgShowImage::btnCompletaClick);
 
-    dlgImprimir = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage, true); };
-    dlgGuardar = [this](const QString &proposed) {
-        QFileDialog dialog(this, QStringLiteral("Guardar Imagen"), proposed,
-                           QStringLiteral(u"Imágenes JPEG (*.jpg *.jpeg)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("jpg"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
-    };
 }
 
 TdlgShowImage::~TdlgShowImage() = default;
@@ -219,7 +210,7 @@ void TdlgShowImage::btnImprimirClick()
     if (m_path.isEmpty())
         return;
     const int words = std::max(1, int(CountWordsL(m_path, CharSet{','})));
-    const std::shared_ptr<QPrinter> printer = dlgImprimir ? dlgImprimir(1, words) : nullptr;
+    const std::shared_ptr<QPrinter> printer = prompts->printer(this, PrintQuestion{1, words, true, nullptr});
     if (!printer)
         return;
     const auto [from, to, copies] = takePrintPages(*printer, words);
@@ -288,7 +279,8 @@ QString TdlgShowImage::saveFolder()
 void TdlgShowImage::NVButton1Click()
 {
     const QString proposed = saveFolder() + u'/' + QFileInfo(paths::resolve(m_path)).fileName();
-    const QString chosen = dlgGuardar ? dlgGuardar(proposed) : QString();
+    const QString chosen = prompts->file(this, FileQuestion{QStringLiteral("Guardar Imagen"), proposed,
+                                                         {QStringLiteral(u"Imágenes JPEG (*.jpg *.jpeg)")}, QStringLiteral("jpg"), true});
     if (chosen.isEmpty())
         return;
     // The picture's own bytes: a JPEG stays the same JPEG, whatever the name says.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -59,10 +61,8 @@ public:
     TNVButton *btnZoom;
     QPlainTextEdit *texto;
 
-    // The print dialog for pages min..max: a configured printer or null. Tests replace it.
-    std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgImprimir;
-    // The save dialog, given the proposed name: the chosen path, or empty. Tests replace it.
-    std::function<QString(const QString &proposed)> dlgGuardar;
+    // The print and save dialogs; given by tests.
+    Prompts *prompts = &bookPrompts();
     // The folder the save dialog opens in.
     static QString saveFolder();
     // The printing notice; a window of its own when null.

@@ -134,10 +134,6 @@ TdlgTextoHtml::TdlgTextoHtml(QWidget *parent, QString contentFolder, WorkbookOpe
         return htmTextoHotSpotTargetClick(target, url);
     };
 
-    dlgprint = [this](int minPage, int maxPage) { return askPrinter(this, minPage, maxPage); };
-    showMessage = [this](const QString &text) {
-        QMessageBox::information(this, Application::title(), text);
-    };
     FormCreate();
 }
 
@@ -170,7 +166,7 @@ void TdlgTextoHtml::showEvent(QShowEvent *event)
 
 void TdlgTextoHtml::NVButton3Click()
 {
-    const std::shared_ptr<QPrinter> printer = dlgprint ? dlgprint(1, 9999) : nullptr;
+    const std::shared_ptr<QPrinter> printer = prompts->printer(this, PrintQuestion{1, 9999, false, nullptr});
     if (!printer)
         return;
     printer->setDocName(Application::title()); // the queue names the job by the book
@@ -203,7 +199,7 @@ bool TdlgTextoHtml::htmTextoHotSpotTargetClick(const QString &, const QString &u
     if (file.contains(u':') || !path.startsWith(root + u'/'))
         return true;
     if (!m_workbooks.available()) {
-        showMessage(QStringLiteral(u"MS Excel no está instalado"));
+        prompts->tell(this, QStringLiteral(u"MS Excel no está instalado"), Application::title(), Question::Tone::Information);
         return true;
     }
     // A workbook that is not there starts nothing (the spreadsheet would show its own error),

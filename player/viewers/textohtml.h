@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/viewers/bookprompts.h"
+
 #include "common/html/htmlview.h"
 
 #include <QDialog>
@@ -49,13 +51,11 @@ public:
     TReadingTools *lectura;
     TNVButton *btnAjustesLectura;
 
-    // The print dialog: a configured printer, or null when the reader cancels. Tests replace it.
-    // Each job keeps its own printer until it is done.
-    std::function<std::shared_ptr<QPrinter>(int minPage, int maxPage)> dlgprint;
+    // The print dialog (each job keeps its own printer until it is done) and the messages ("MS
+    // Excel no está instalado"); given by tests.
+    Prompts *prompts = &bookPrompts();
     // The printing notice, shown while a job is prepared; may be null.
     QPointer<QWidget> printingNotice;
-    // "MS Excel no está instalado" and other messages; tests replace it.
-    std::function<void(const QString &)> showMessage;
 
     void FormCreate();
     void NVButton3Click();

@@ -6,6 +6,7 @@
 #include "player/viewers/dialogs.h"
 #include "player/viewers/readingcontrols.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/speechservice.h"
 
 #include <QApplication>
@@ -293,8 +294,9 @@ TEST(Chapters, SearchFindsEachOccurrenceThenStartsAgain)
     Book book;
     auto w = open(book, QStringLiteral("P1"));
     ASSERT_FALSE(shownText(*w).isEmpty());
-    QStringList messages;
-    w->mostrarMensaje = [&](const QString &m) { messages << m; };
+    nv::test::ScriptedPrompts prompts;
+    w->prompts = &prompts;
+    const QStringList &messages = prompts.notices;
     QList<bool> answers;
     w->onSearched = [&](bool found) { answers << found; };
     const auto press = [&](const QString &text, bool matchCase = false) {
@@ -351,8 +353,9 @@ TEST(Chapters, CommandsOfTheStrip)
     auto w = open(book, QStringLiteral("P1"));
     QStringList opened;
     // A machine with nothing to open the part's document says so.
-    QStringList said;
-    w->mostrarMensaje = [&](const QString &text) { said << text; };
+    nv::test::ScriptedPrompts prompts;
+    w->prompts = &prompts;
+    const QStringList &said = prompts.notices;
     w->shellOpen = [](const QString &) { return false; };
     w->flashFSCommand(QStringLiteral("WORD"), QString());
     EXPECT_EQ(said, QStringList(QStringLiteral(u"No se puede abrir el documento P1.doc: no hay ningún programa que lo abra")));
@@ -360,19 +363,15 @@ TEST(Chapters, CommandsOfTheStrip)
         opened << path;
         return true;
     };
-    int printDialogs = 0;
-    w->dlgprint = [&](int minPage, int maxPage) -> std::shared_ptr<QPrinter> {
-        EXPECT_EQ(minPage, 1);
-        EXPECT_EQ(maxPage, 9999);
-        ++printDialogs;
-        return nullptr; // cancelled: nothing printed
-    };
+    prompts.answerPrinter(nullptr); // cancelled: nothing printed
     for (const char *command : {"indice", "INDICE", "Word", "IMPRIMIR", "buscar", "PANTALLA", "OTRO"})
         w->flashFSCommand(QString::fromLatin1(command), QStringLiteral("0"));
     const QString index = book.tree.folder() + QStringLiteral("DAT\\MAN\\P1\\INDICE.HTML");
     EXPECT_EQ(book.popups, QStringList({QStringLiteral("Indice General|") + index, QStringLiteral("Indice General|") + index}));
     EXPECT_EQ(opened, QStringList{book.tree.folder() + QStringLiteral("DAT\\MAN\\P1.doc")});
-    EXPECT_EQ(printDialogs, 1);
+    ASSERT_EQ(prompts.printers.size(), 1);
+    EXPECT_EQ(prompts.printers.first().minPage, 1);
+    EXPECT_EQ(prompts.printers.first().maxPage, 9999);
     EXPECT_TRUE(book.search.isVisible());
     EXPECT_EQ(book.screens, QList<int>{2}); // PANTALLA "0": the menu
     w->btnVolverClick();
@@ -404,15 +403,15 @@ TEST(Chapters, PrintsTheRangeAndCopiesWithHeaderAndFooter)
     ASSERT_FALSE(shownText(*w).isEmpty());
     QWidget notice;
     book.ctx.printingNotice = [&] { return &notice; };
-    w->dlgprint = [&](int, int) {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(book.tree.path(QStringLiteral("capitulo.pdf")));
-        printer->setPrintRange(QPrinter::PageRange);
-        printer->setFromTo(2, 3);
-        printer->setCopyCount(2);
-        return printer;
-    };
+    nv::test::ScriptedPrompts prompts;
+    w->prompts = &prompts;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(book.tree.path(QStringLiteral("capitulo.pdf")));
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(2, 3);
+    printer->setCopyCount(2);
+    prompts.answerPrinter(printer);
     int printed = -1;
     w->onPrinted = [&](int pages) { printed = pages; };
     w->flashFSCommand(QStringLiteral("IMPRIMIR"), QString());
@@ -421,6 +420,7 @@ TEST(Chapters, PrintsTheRangeAndCopiesWithHeaderAndFooter)
     EXPECT_EQ(printed, 2);
     EXPECT_FALSE(notice.isVisible());
     // Leaving the screen while a job is under way abandons it quietly.
+    prompts.answerPrinter(printer);
     w->btnImprimirClick();
     w.reset();
     EXPECT_FALSE(notice.isVisible());

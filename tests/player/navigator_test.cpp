@@ -15,6 +15,7 @@
 #include "player/shell/studytools.h"
 #include "player/viewers/virtuallist.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tools/swf/swfwriter.h"
 
 #include <QDateTime>
@@ -521,8 +522,10 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
         dialog.edit = [](TBookmark &m, const QString &caption) { return m.title = caption, true; };
         dialog.btnNombreClick();
         EXPECT_EQ(dialog.lstMarcadores->topLevelItem(0)->text(0), QStringLiteral("Cambiar nombre"));
+        nv::test::ScriptedPrompts prompts;
+        dialog.prompts = &prompts;
         for (const char *name : {"marcas.txt", "marcas.html"}) {
-            dialog.askExportFile = [&] { return out.path(QString::fromLatin1(name)); };
+            prompts.answerFile(out.path(QString::fromLatin1(name)));
             dialog.btnExportarClick();
         }
         dialog.btnAbrirClick();
@@ -540,8 +543,9 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
 
     // A book changed since: the bookmark says it leads nowhere, and nothing else opens.
     book.book.write(QStringLiteral("DAT/man/CONF.INI"), "[P1]\r\n1=Huesos#P1C1\r\n[P1C1]\r\n1=A#a.htm\r\n");
-    QStringList said;
-    w.study->avisar = [&](const QString &text) { said << text; };
+    nv::test::ScriptedPrompts prompts;
+    w.study->prompts = &prompts;
+    const QStringList &said = prompts.notices;
     w.study->elegirMarcador = [](TBookmarks &) { return 0; };
     w.MostrarPantalla(2);
     w.study->MostrarMarcadores();
@@ -551,8 +555,10 @@ TEST(Navigator, BookmarksAreMarkedKeptEditedExportedAndOpened)
     // Removed after a yes, and gone for good.
     w.study->elegirMarcador = [](TBookmarks &marks) {
         TdlgMarcadores dialog(marks, QStringLiteral("Atlas"));
-        QStringList questions;
-        dialog.confirm = [&](const QString &text) { return questions << text, questions.size() > 1; };
+        nv::test::ScriptedPrompts prompts;
+        dialog.prompts = &prompts;
+        prompts.answer(QStringLiteral("No")).answer(QStringLiteral(u"Sí"));
+        const QStringList &questions = prompts.questions;
         dialog.btnQuitarClick(); // "No"
         EXPECT_EQ(dialog.lstMarcadores->topLevelItemCount(), 1);
         dialog.btnQuitarClick();

@@ -3,6 +3,7 @@
 #include "player/viewers/readingcontrols.h"
 #include "player/viewers/readingstyle.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/speechservice.h"
 
 #include <QAccessible>
@@ -137,8 +138,9 @@ TEST(ReadAloud, SaysInSpanishWhenNoSpeechServiceRuns)
     html::THtmlView view;
     loadAndWait(view, QStringLiteral("<p>Algo.</p>"));
     TReadingTools tools(&view, &view);
-    QStringList messages;
-    tools.showMessage = [&](const QString &m) { messages << m; };
+    nv::test::ScriptedPrompts prompts;
+    tools.prompts = &prompts;
+    const QStringList &messages = prompts.notices;
     tools.actions.read->trigger();
     EXPECT_EQ(tools.reader->state(), TReadAloud::State::Unavailable);
     tools.actions.read->trigger(); // asked again, said again
@@ -308,8 +310,9 @@ TEST(ReadAloud, SaysWhenTheSpeechServiceAnswersNothing)
     html::THtmlView view;
     loadAndWait(view, QStringLiteral("<p>Algo.</p>"));
     TReadingTools tools(&view, &view);
-    QStringList messages;
-    tools.showMessage = [&](const QString &m) { messages << m; };
+    nv::test::ScriptedPrompts prompts;
+    tools.prompts = &prompts;
+    const QStringList &messages = prompts.notices;
     tools.actions.read->trigger();
     EXPECT_EQ(tools.reader->state(), TReadAloud::State::Unavailable);
     ASSERT_EQ(messages.size(), 1);
@@ -325,8 +328,9 @@ TEST(ReadAloud, SaysWhenTheVoiceNeverEndsASentence)
     html::THtmlView view;
     loadAndWait(view, QStringLiteral("<p>Hola.</p>"));
     TReadingTools tools(&view, &view);
-    QStringList messages;
-    tools.showMessage = [&](const QString &m) { messages << m; };
+    nv::test::ScriptedPrompts prompts;
+    tools.prompts = &prompts;
+    const QStringList &messages = prompts.notices;
     tools.actions.read->trigger();
     ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 60000));
     EXPECT_TRUE(messages[0].contains(u"no llega a decir la frase")) << messages[0].toStdString();

@@ -3,6 +3,7 @@
 #include "common/widgets/nvpanel.h"
 #include "player/viewers/showimage.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -103,21 +104,19 @@ TEST(ShowImage, PrintsCopiesAndSavesTheSameBytes)
     auto dlg = viewer(path);
     QWidget notice;
     dlg->printingNotice = &notice;
-    int asked = 0;
-    dlg->dlgImprimir = [&](int minPage, int maxPage) {
-        EXPECT_EQ(minPage, 1);
-        EXPECT_EQ(maxPage, 3);
-        ++asked;
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(tree.path(QStringLiteral("imagen.pdf")));
-        printer->setPrintRange(QPrinter::PageRange);
-        printer->setFromTo(1, 1);
-        printer->setCopyCount(2);
-        return printer;
-    };
+    nv::test::ScriptedPrompts prompts;
+    dlg->prompts = &prompts;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(tree.path(QStringLiteral("imagen.pdf")));
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(1, 1);
+    printer->setCopyCount(2);
+    prompts.answerPrinter(printer);
     dlg->btnImprimirClick();
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(prompts.printers.size(), 1);
+    EXPECT_EQ(prompts.printers.first().minPage, 1);
+    EXPECT_EQ(prompts.printers.first().maxPage, 3);
     EXPECT_FALSE(notice.isVisible());
     QPdfDocument pdf;
     ASSERT_EQ(pdf.load(tree.path(QStringLiteral("imagen.pdf"))), QPdfDocument::Error::None);
@@ -128,25 +127,22 @@ TEST(ShowImage, PrintsCopiesAndSavesTheSameBytes)
     TempTree home;
     home.write(QStringLiteral("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + home.mkdir(QStringLiteral("Imagenes")).toUtf8() + "\"\n");
     ScopedEnv config("XDG_CONFIG_HOME", home.path(QStringLiteral("config")));
-    QString proposed;
-    dlg->dlgGuardar = [&](const QString &name) {
-        proposed = name;
-        return tree.path(QStringLiteral("guardadas/copia.jpg"));
-    };
+    const QString copy = tree.path(QStringLiteral("guardadas/copia.jpg"));
+    prompts.answerFile(copy).answerFile(copy);
     tree.mkdir(QStringLiteral("guardadas"));
     dlg->NVButton1Click();
-    EXPECT_EQ(proposed, home.path(QStringLiteral("Imagenes/uno,dos,tres.jpg")));
+    EXPECT_EQ(prompts.files.last().proposed, home.path(QStringLiteral("Imagenes/uno,dos,tres.jpg")));
     EXPECT_EQ(tree.read(QStringLiteral("guardadas/copia.jpg")), tree.read(QStringLiteral("uno,dos,tres.jpg")));
     dlg->NVButton1Click();
-    EXPECT_EQ(proposed, tree.path(QStringLiteral("guardadas/uno,dos,tres.jpg")));
+    EXPECT_EQ(prompts.files.last().proposed, tree.path(QStringLiteral("guardadas/uno,dos,tres.jpg")));
     // A PNG stays PNG whatever the name chosen.
     auto png = viewer(picture(tree, QStringLiteral("dibujo.png"), QSize(50, 50), "PNG"));
-    png->dlgGuardar = [&](const QString &) { return tree.path(QStringLiteral("dibujo.jpg")); };
+    png->prompts = &prompts;
+    prompts.answerFile(tree.path(QStringLiteral("dibujo.jpg")));
     png->NVButton1Click();
     EXPECT_TRUE(tree.read(QStringLiteral("dibujo.jpg")).startsWith("\x89PNG"));
     // Cancelled dialogs do nothing.
-    dlg->dlgGuardar = [](const QString &) { return QString(); };
-    dlg->dlgImprimir = [](int, int) { return std::shared_ptr<QPrinter>(); };
+    prompts.answerFile(QString()).answerPrinter(nullptr);
     dlg->NVButton1Click();
     dlg->btnImprimirClick();
 }

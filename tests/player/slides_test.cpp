@@ -2,6 +2,7 @@
 #include "common/platform/paths.h"
 #include "player/screens/slides.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QFrame>
 #include <QImage>
@@ -114,14 +115,11 @@ TEST(Slides, ACountThatIsNotANumberAndMissingSlides)
     EXPECT_EQ(w.firstNumber(), 1);
     EXPECT_EQ(shown(w), 0);
     // Nor is there a series to print.
-    int dialogs = 0;
-    w.preguntarImpresion = [] { return 2; };
-    w.dlgImprimir = [&](int, int) {
-        ++dialogs;
-        return std::shared_ptr<QPrinter>();
-    };
+    nv::test::ScriptedPrompts prompts;
+    w.prompts = &prompts;
+    prompts.answer(QStringLiteral(u"Imprimir toda la presentación"));
     w.btnImprimirClick();
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(prompts.printers.isEmpty());
 
     // A slide whose file is gone clears the large picture.
     Book gone;
@@ -134,16 +132,11 @@ TEST(Slides, ACountThatIsNotANumberAndMissingSlides)
     EXPECT_EQ(shown(v), 0);
     EXPECT_EQ(markedPlace(v), 0);
     // With no slide shown, "the selected slide" prints nothing and the reader is told why.
-    QStringList said;
-    v.mostrarMensaje = [&](const QString &text) { said << text; };
-    v.preguntarImpresion = [] { return 1; };
-    v.dlgImprimir = [&](int, int) {
-        ++dialogs;
-        return std::shared_ptr<QPrinter>();
-    };
+    v.prompts = &prompts;
+    prompts.answer(QStringLiteral("Imprimir diapositiva seleccionada"));
     v.btnImprimirClick();
-    EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(said, QStringList(QStringLiteral(u"No hay ninguna diapositiva seleccionada. Elija una en la lista de la "
+    EXPECT_TRUE(prompts.printers.isEmpty());
+    EXPECT_EQ(prompts.notices, QStringList(QStringLiteral(u"No hay ninguna diapositiva seleccionada. Elija una en la lista de la "
                                                u"izquierda para imprimirla.")));
 }
 
@@ -168,20 +161,18 @@ TEST(Slides, PrintingTheCurrentSlideOrARangeWithCopies)
     };
     for (const auto &c : cases) {
         const QString out = book.tree.path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
-        int offered = 0;
-        w.preguntarImpresion = [&] { return c.answer; };
-        w.dlgImprimir = [&](int minPage, int maxPage) {
-            EXPECT_EQ(minPage, 1);
-            offered = maxPage;
-            auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(out);
-            p->setFromTo(c.from, c.to);
-            p->setCopyCount(c.copies);
-            return p;
-        };
+        nv::test::ScriptedPrompts prompts;
+        w.prompts = &prompts;
+        auto p = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out);
+        p->setFromTo(c.from, c.to);
+        p->setCopyCount(c.copies);
+        prompts.answer(c.answer == 1 ? QStringLiteral("Imprimir diapositiva seleccionada") : QStringLiteral(u"Imprimir toda la presentación")).answerPrinter(p);
         w.btnImprimirClick();
-        EXPECT_EQ(offered, c.maxOffered) << c.name;
+        ASSERT_EQ(prompts.printers.size(), 1) << c.name;
+        EXPECT_EQ(prompts.printers.first().minPage, 1) << c.name;
+        EXPECT_EQ(prompts.printers.first().maxPage, c.maxOffered) << c.name;
         QPdfDocument pdf;
         pdf.load(out);
         ASSERT_EQ(pdf.pageCount(), int(c.pages.size())) << c.name;
@@ -198,17 +189,14 @@ TEST(Slides, PrintingTheCurrentSlideOrARangeWithCopies)
     }
 
     // Cancelling the question or the dialog prints nothing.
-    int dialogs = 0;
-    w.preguntarImpresion = [] { return 0; };
-    w.dlgImprimir = [&](int, int) {
-        ++dialogs;
-        return std::shared_ptr<QPrinter>();
-    };
+    nv::test::ScriptedPrompts prompts;
+    w.prompts = &prompts;
+    prompts.answer(QStringLiteral("Cancelar"));
     w.btnImprimirClick();
-    EXPECT_EQ(dialogs, 0);
-    w.preguntarImpresion = [] { return 2; };
+    EXPECT_TRUE(prompts.printers.isEmpty());
+    prompts.answer(QStringLiteral(u"Imprimir toda la presentación")).answerPrinter(nullptr);
     w.btnImprimirClick();
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(prompts.printers.size(), 1);
 }
 
 TEST(Slides, StripCommandsWithoutRegardToCase)
@@ -218,21 +206,20 @@ TEST(Slides, StripCommandsWithoutRegardToCase)
     TformPowerPoint w(nullptr, book.ctx);
     w.AbrirPresentacion(QStringLiteral("CDC"));
     QStringList opened;
-    int questions = 0;
+    nv::test::ScriptedPrompts prompts;
+    w.prompts = &prompts;
+    prompts.answer(QStringLiteral("Cancelar"));
+    const QStringList &questions = prompts.questions;
     w.shellOpen = [&](const QString &path) {
         opened << path;
         return true;
     };
-    w.preguntarImpresion = [&] {
-        ++questions;
-        return 0;
-    };
     w.flashFSCommand(QStringLiteral("powerpoint"), QString());
     EXPECT_EQ(opened, QStringList{book.state.contentFolder + QStringLiteral("DAT\\PPT\\PRESCDC.PPT")});
     w.flashFSCommand(QStringLiteral("Imprimir"), QString());
-    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(questions.size(), 1);
     w.flashFSCommand(QStringLiteral("OTRA"), QString());
-    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(questions.size(), 1);
     // The shared vocabulary still works here: back to the menu.
     w.flashFSCommand(QStringLiteral("PANTALLA"), QStringLiteral("0"));
     EXPECT_EQ(book.screens, QList<int>{2});

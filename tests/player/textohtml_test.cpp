@@ -6,6 +6,7 @@
 #include "common/widgets/nvpanel.h"
 #include "player/viewers/textohtml.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QLabel>
 #include <QPdfDocument>
@@ -154,9 +155,10 @@ TEST(TextoHtml, WorkbookLinks)
 {
     Book book;
     FakeWorkbooks wb;
-    QStringList messages;
+    nv::test::ScriptedPrompts prompts;
+    QStringList &messages = prompts.notices;
     auto dlg = openWindow(book, wb);
-    dlg->showMessage = [&](const QString &m) { messages << m; };
+    dlg->prompts = &prompts;
     // ".XLSX" is an ordinary link: the view follows it, the back button appears.
     clickLink(*dlg->htmTexto, "xlsx");
     ASSERT_TRUE(nv::test::waitUntil([&] { return bool(dlg->btnVolver->isVisible()); }, 5000));
@@ -219,18 +221,17 @@ TEST(TextoHtml, PrintsWithTheApplicationTitleAndPageNumbers)
     // Each press has a printer of its own; the second comes before the first job is done.
     QWidget notice;
     dlg->printingNotice = &notice;
-    int asked = 0;
-    dlg->dlgprint = [&](int minPage, int maxPage) {
-        EXPECT_EQ(minPage, 1);
-        EXPECT_EQ(maxPage, 9999);
+    nv::test::ScriptedPrompts prompts;
+    dlg->prompts = &prompts;
+    for (int job = 1; job <= 2; ++job) {
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(book.tree.path(QStringLiteral("copia%1.pdf").arg(++asked)));
+        printer->setOutputFileName(book.tree.path(QStringLiteral("copia%1.pdf").arg(job)));
         printer->setPrintRange(QPrinter::PageRange);
         printer->setFromTo(2, 3);
         printer->setCopyCount(2);
-        return printer;
-    };
+        prompts.answerPrinter(printer);
+    }
     QList<int> printed;
     dlg->onPrinted = [&](int n) {
         printed << n;
@@ -251,13 +252,9 @@ TEST(TextoHtml, PrintsWithTheApplicationTitleAndPageNumbers)
         EXPECT_TRUE(text.contains(QStringLiteral(u"Página 3"))) << text.toStdString();
     }
     // Cancelling the print dialog prints nothing.
-    bool asked2 = false;
-    dlg->dlgprint = [&](int, int) -> std::shared_ptr<QPrinter> {
-        asked2 = true;
-        return nullptr;
-    };
+    prompts.answerPrinter(nullptr);
     QTest::mouseClick(dlg->btnImprimir, Qt::LeftButton);
-    EXPECT_TRUE(asked2);
+    EXPECT_EQ(prompts.printers.size(), 3);
     EXPECT_FALSE(notice.isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(printed.size(), 2);
