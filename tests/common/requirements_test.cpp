@@ -3,6 +3,7 @@
 #include "common/platform/registry.h"
 #include "common/platform/gui/requirements.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/pe.h"
 
 #include <QApplication>
@@ -120,24 +121,26 @@ TEST_P(RequirementsTest, AsksChangesAndEndsAsDeclared)
     auto registry = std::make_shared<CountingRegistry>();
     registry->flashRegistered = c.flashRegistered;
 
-    QStringList asked;
+    nv::test::ScriptedPrompts prompts;
+    for (const auto a : c.answers)
+        prompts.answer(a ? QStringLiteral(u"Sí") : QStringLiteral("No"));
+    prompts.answerAlways(QStringLiteral(u"Sí")); // past the case's answers
     QString started;
     bool terminated = false;
-    size_t answer = 0;
     RequirementsEnv reqEnv;
     reqEnv.memory = [&] { return uint32_t(std::min<uint64_t>(c.memory, 0xFFFFFFFFull)); };
     reqEnv.soundCard = [&] { return c.sound; };
     reqEnv.display = display;
     reqEnv.registry = registry;
-    reqEnv.ask = [&](const QString &text) {
-        asked << text;
-        return answer < c.answers.size() ? bool(c.answers[answer++]) : true;
-    };
+    reqEnv.prompts = &prompts;
     reqEnv.start = [&](const QString &cmd) { started = cmd; };
     reqEnv.terminate = [&] { terminated = true; };
 
     const TNVRequerimientos req = ComprobarSistema(reqFile, reqEnv);
-    EXPECT_EQ(asked, c.asked);
+    QStringList asked;
+    for (const QString &q : c.asked)
+        asked << messageText(q); // as the box shows it
+    EXPECT_EQ(prompts.questions, asked);
     EXPECT_EQ(display->changes, c.changes);
     EXPECT_EQ(started, c.started);
     EXPECT_EQ(terminated, c.terminated);
@@ -265,7 +268,9 @@ TEST(Requirements, NonIntegerFlashVersionRaisesTheConversionError)
     const QString file = book.writeIni(QStringLiteral("X.ini"), {"[FLASH]", "VERSION=seis"});
     RequirementsEnv reqEnv = RequirementsEnv::system();
     reqEnv.memory = [] { return 1u << 31; };
-    reqEnv.ask = [](const QString &) { return true; };
+    nv::test::ScriptedPrompts prompts;
+    prompts.answerAlways(QStringLiteral(u"Sí"));
+    reqEnv.prompts = &prompts;
     try {
         ComprobarSistema(file, reqEnv);
         FAIL() << "no error";
@@ -283,9 +288,11 @@ TEST(Requirements, TheRealQuestionBox)
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         text = box->text();
-        box->button(QMessageBox::No)->click();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == u"No")
+                b->click();
     });
-    EXPECT_FALSE(env.ask(QStringLiteral(u"Mensaje.\r\nOtra línea\r¿Pregunta?")));
+    EXPECT_EQ(env.prompts->ask(nullptr, requirementsQuestion(QStringLiteral(u"Mensaje.\r\nOtra línea\r¿Pregunta?"))), 1); // "No"
     EXPECT_EQ(title, QStringLiteral(u"ATENCIÓN"));
     EXPECT_EQ(text, QStringLiteral(u"Mensaje.\nOtra línea\n¿Pregunta?"));
 }
@@ -342,24 +349,23 @@ TEST(Requirements, LauncherFormFlashDepthAndMemory)
         auto display = std::make_shared<FakeDisplay>();
         display->current = QSize(1024, 768);
         display->bits = 24;
-        QStringList asked;
+        nv::test::ScriptedPrompts prompts;
+        prompts.answerAlways(QStringLiteral(u"Sí"));
+        const QStringList &asked = prompts.questions;
         int installs = 0;
         RequirementsEnv reqEnv;
         reqEnv.memory = [] { return uint32_t(512 * MB); };
         reqEnv.display = display;
-        reqEnv.ask = [&](const QString &text) {
-            asked << text;
-            return true;
-        };
+        reqEnv.prompts = &prompts;
         reqEnv.terminate = [] {};
         TNVRequerimientos req;
         EXPECT_TRUE(ComprobarRequerimientosLanzador(req, c.version, reqEnv, [&] { ++installs; })) << c.name;
         EXPECT_EQ(installs, c.asked ? 1 : 0) << c.name;
         EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << c.name;
         if (c.asked) {
-            EXPECT_EQ(asked.first(), QStringLiteral("Es necesario instalar el componente FLASH actualizado en su ordenador "
-                                                    "para visualizar los contenidos correctamente. Tan solo ocupa 1Mb. en "
-                                                    "el disco duro") + kCambio);
+            EXPECT_EQ(asked.first(), messageText(QStringLiteral("Es necesario instalar el componente FLASH actualizado en su ordenador "
+                                                                "para visualizar los contenidos correctamente. Tan solo ocupa 1Mb. en "
+                                                                "el disco duro") + kCambio));
         }
     }
 
@@ -371,18 +377,14 @@ TEST(Requirements, LauncherFormFlashDepthAndMemory)
     display->bits = 8;
     display->sizes = {QSize(800, 600)};
     display->depths = {8, 16};
-    QStringList asked;
+    nv::test::ScriptedPrompts prompts;
+    prompts.answer(QStringLiteral(u"Sí")).answer(QStringLiteral(u"Sí")).answer(QStringLiteral(u"Sí"));
+    QStringList &asked = prompts.questions;
     bool terminated = false;
-    std::vector<bool> answers{true, true, true};
     RequirementsEnv reqEnv;
     reqEnv.memory = [] { return uint32_t(8 * MB); };
     reqEnv.display = display;
-    reqEnv.ask = [&](const QString &text) {
-        asked << text;
-        const bool a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    };
+    reqEnv.prompts = &prompts;
     reqEnv.terminate = [&] { terminated = true; };
     TNVRequerimientos req;
     req.memoria = 16;
@@ -394,7 +396,7 @@ TEST(Requirements, LauncherFormFlashDepthAndMemory)
     EXPECT_FALSE(terminated);
 
     asked.clear();
-    answers = {false};
+    prompts.answer(QStringLiteral("No"));
     EXPECT_FALSE(ComprobarRequerimientosLanzador(req, 0, reqEnv, [] {}));
     EXPECT_TRUE(terminated);
     EXPECT_EQ(asked.size(), 1);

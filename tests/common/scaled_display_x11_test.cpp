@@ -3,6 +3,7 @@
 // left alone.
 #include "common/platform/gui/display.h"
 #include "common/platform/gui/requirements.h"
+#include "tests/support/scriptedprompts.h"
 
 #include <QGuiApplication>
 
@@ -49,11 +50,10 @@ TEST(ScaledDesktop, SizesAreLogicalAndAScaledDesktopKeepsItsMode)
     env.memory = [] { return uint32_t(1) << 30; };
     env.soundCard = [] { return true; };
     env.display = std::make_shared<SystemDisplay>();
-    QStringList asked;
-    env.ask = [&](const QString &text) {
-        asked << text;
-        return false;
-    };
+    nv::test::ScriptedPrompts prompts;
+    prompts.answerAlways(QStringLiteral("No"));
+    const QStringList &asked = prompts.questions;
+    env.prompts = &prompts;
     ComprobarRequerimientos(req, env);
     EXPECT_EQ(req.anchoPantalla, logical.width());
     EXPECT_EQ(req.altoPantalla, logical.height());

@@ -13,6 +13,7 @@
 #include "launcher/principal.h"
 #include "tests/support/avi.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scriptedprompts.h"
 #include "tests/support/pe.h"
 
 #include <QAccessible>
@@ -62,12 +63,12 @@ struct Disc
     TempTree windir;
     ScopedEnv env{"WINDIR", windir.path()};
     std::shared_ptr<FixedDisplay> display = std::make_shared<FixedDisplay>();
-    QStringList asked;
+    nv::test::ScriptedPrompts prompts; // the checks' questions: "Sí" unless a case says otherwise
+    QStringList &asked = prompts.questions;
     QStringList waitedFor;
     QStringList errors; // what reached the error box
     int menus = 0;
     int terminations = 0;
-    bool answer = true;
     QString browser;
     LauncherServices services;
 
@@ -89,10 +90,8 @@ struct Disc
         services.requirements.soundCard = [] { return true; };
         services.requirements.display = display;
         services.requirements.registry = services.registry;
-        services.requirements.ask = [this](const QString &text) {
-            asked << text;
-            return answer;
-        };
+        prompts.answerAlways(QStringLiteral(u"Sí"));
+        services.requirements.prompts = &prompts;
         services.requirements.start = [](const QString &) {};
         services.requirements.terminate = [this] { ++terminations; };
         services.start = [](const QString &commandLine) { return RunProgram(commandLine, QString(), false); };
@@ -270,7 +269,7 @@ TEST(LauncherStart, RunFormsAndTheMenu)
         // No to the memory question: nothing is started.
         Disc disc("[NVCHECK]\r\nRUN=setup.exe\r\n[ORDENADOR]\r\nmemoria=4096\r\n");
         const QString setup = recorder(disc.tree, QStringLiteral("setup.exe"));
-        disc.answer = false;
+        disc.prompts.answer(QStringLiteral("No"));
         Tprincipal w(disc.services);
         w.FormCreate();
         ASSERT_TRUE(waitUntil([&] { return w.stage() == QStringLiteral("ended"); }));
@@ -297,7 +296,7 @@ TEST(LauncherStart, ChecksAskAndTheFlashInstallerIsAwaited)
     w.FormCreate();
     ASSERT_TRUE(waitUntil([&] { return w.stage() == QStringLiteral("launched"); }));
     ASSERT_EQ(disc.asked.size(), 2);
-    EXPECT_TRUE(disc.asked[0].startsWith(QStringLiteral(u"Es necesaria que su monitor tenga una resolución de 800x600\r")));
+    EXPECT_TRUE(disc.asked[0].startsWith(QStringLiteral(u"Es necesaria que su monitor tenga una resolución de 800x600\n")));
     EXPECT_TRUE(disc.asked[1].startsWith(QStringLiteral("Es necesario instalar el componente FLASH actualizado")));
     EXPECT_EQ(disc.display->changes, QStringList{QStringLiteral("800x600x24")});
     EXPECT_EQ(disc.waitedFor, QStringList{disc.tree.path() + QStringLiteral("/DRIVERS\\FLASH.EXE")});

@@ -20,15 +20,6 @@ namespace {
 const QString kContinuar = QStringLiteral(u"¿Desea continuar de todas formas?");
 const QString kCambio = QStringLiteral(u"¿Desea que se cambie automáticamente?");
 
-bool askYesNo(const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, QString::fromUtf16(kAtencion), messageText(text),
-                    QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral(u"Sí"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
-    return box.exec() == QMessageBox::Yes;
-}
-
 } // namespace
 
 std::function<QSize()> ScreenSizeAfterCheck(const RequirementsEnv &env)
@@ -42,6 +33,12 @@ QString messageText(const QString &text)
     return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
+Question requirementsQuestion(const QString &text)
+{
+    return Question{messageText(text), QString::fromUtf16(kAtencion), {QStringLiteral(u"Sí"), QStringLiteral("No")},
+                    Question::Tone::Question};
+}
+
 RequirementsEnv RequirementsEnv::system()
 {
     RequirementsEnv env;
@@ -49,7 +46,6 @@ RequirementsEnv RequirementsEnv::system()
     env.soundCard = &HayTarjetaSonido;
     env.display = std::make_shared<SystemDisplay>();
     env.registry = systemRegistry();
-    env.ask = &askYesNo;
     env.start = [](const QString &cmd) { RunProgram(cmd, QString(), false); };
     env.terminate = [] {
         if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
@@ -86,7 +82,7 @@ namespace {
 // "No" to a continue question ends the program and the check.
 bool continuar(RequirementsEnv &env, const QString &message)
 {
-    if (env.ask(message + u'\r' + kContinuar))
+    if (env.prompts->ask(nullptr, requirementsQuestion(message + u'\r' + kContinuar)) == 0)
         return true;
     env.terminate();
     return false;
@@ -94,7 +90,7 @@ bool continuar(RequirementsEnv &env, const QString &message)
 
 bool cambio(RequirementsEnv &env, const QString &message)
 {
-    return env.ask(message + u'\r' + kCambio);
+    return env.prompts->ask(nullptr, requirementsQuestion(message + u'\r' + kCambio)) == 0;
 }
 
 bool memoryStep(const TNVRequerimientos &req, RequirementsEnv &env)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/platform/gui/prompts.h"
+
 #include <QSize>
 #include <QString>
 
@@ -39,8 +41,8 @@ struct RequirementsEnv
     std::function<bool()> soundCard;
     std::shared_ptr<DisplayModes> display;
     std::shared_ptr<const Registry> registry;
-    // Shows a Yes/No box titled "ATENCIÓN" with the text; true for Yes.
-    std::function<bool(const QString &text)> ask;
+    // Where its Yes/No questions go (requirementsQuestion's).
+    Prompts *prompts = &Prompts::system();
     // Starts a command line relative to the current folder without waiting.
     std::function<void(const QString &commandLine)> start;
     // Asks the application to end.
@@ -61,6 +63,9 @@ std::function<QSize()> ScreenSizeAfterCheck(const RequirementsEnv &env);
 
 // A message's text as a message box shows it: every line break, whatever its form, breaks once.
 QString messageText(const QString &text);
+// The check's question: the text (its CR LF, CR and LF each a line break), titled "ATENCIÓN",
+// "Sí" or "No".
+Question requirementsQuestion(const QString &text);
 
 void LeerRequerimientos(const QString &file, TNVRequerimientos &req);
 // Compares the machine with the record; message boxes, mode changes, the Flash installer and

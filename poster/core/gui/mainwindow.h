@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/prompts.h"
+#include "common/platform/gui/prompts.h"
 #include "poster/core/gui/sidechannel.h"
 #include "poster/core/posterbinding.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/prompts.h"
+#include "common/platform/gui/prompts.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/widgets/prompts.h"
+#include "common/platform/gui/prompts.h"
 
 #include "poster/outputs/gui/mailserverdialog.h"
 #include "poster/outputs/package.h"

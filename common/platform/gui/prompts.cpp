@@ -1,4 +1,4 @@
-#include "common/widgets/prompts.h"
+#include "common/platform/gui/prompts.h"
 
 #include "common/platform/gui/application.h"
 
