@@ -4,6 +4,7 @@
 #include "common/platform/gui/waylandsession.h"
 #include "common/widgets/programicon.h"
 #include "common/platform/paths.h"
+#include "common/platform/gui/prompts.h"
 #include "common/platform/version.h"
 #include "poster/core/apppath.h"
 #include "poster/core/globals.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTextStream>
 
@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
         if (exportPdf)
             QTextStream(stderr) << failure << Qt::endl;
         else
-            QMessageBox::critical(nullptr, nv::Application::title(), failure);
+            nv::Prompts::system().tell(nullptr, failure, QString(), nv::Question::Tone::Critical);
         return 1;
     }
 
@@ -133,7 +133,8 @@ int main(int argc, char *argv[])
             QTextStream(stderr) << QString::fromUtf16(nv::poster::kNoEditingComponent) << Qt::endl;
             return 1;
         }
-        QMessageBox::critical(nullptr, nv::Application::title(), QString::fromUtf16(nv::poster::kNoEditingComponent));
+        nv::Prompts::system().tell(nullptr, QString::fromUtf16(nv::poster::kNoEditingComponent), QString(),
+                                   nv::Question::Tone::Critical);
         return 1;
     }
     if (exportPdf) {
