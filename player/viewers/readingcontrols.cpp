@@ -1,6 +1,7 @@
 #include "player/viewers/readingcontrols.h"
 
 #include "common/html/htmlview.h"
+#include "common/platform/version.h"
 #include "common/widgets/accessibility.h"
 #include "player/viewers/dialogs.h"
 
@@ -270,6 +271,11 @@ TReadingPanel::TReadingPanel(QWidget *parent, TReadAloud *reader)
     btnRestablecer->setToolTip(QStringLiteral("Volver al aspecto y la voz del libro"));
     btnCerrar->setToolTip(QStringLiteral("Cerrar los ajustes (Esc)"));
     column->addLayout(buttons);
+    // Which player this is, for a reader who reports a problem.
+    auto *version = new QLabel(QStringLiteral(u"NveBook, versión %1").arg(programVersion()), this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    version->setStyleSheet(QStringLiteral("QLabel { color: rgb(90,90,90); }"));
+    column->addWidget(version, 0, Qt::AlignRight);
 
     showStyle(TReadingStyles::instance().current());
     for (QComboBox *box : {cmbTema, cmbLetra, cmbInterlineado, cmbLetras, cmbPalabras, cmbVoz})
