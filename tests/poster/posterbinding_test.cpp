@@ -46,19 +46,28 @@ TEST(PosterBinding, ANewPosterAsksWhereThenBelongsThere)
     EXPECT_TRUE(QFileInfo::exists(tree.path(QStringLiteral("mio.muf"))));
 }
 
-TEST(PosterBinding, ARecoveredPosterGoesBackToItsOwnFile)
+// A poster saved in its own file, and the work copy a crash left of it, changed and recovered.
+struct Recovered
 {
     TempTree tree;
     const QString original = tree.path(QStringLiteral("congreso.muf"));
     const QString workCopy = tree.mkdir(QStringLiteral("Temp")) + QStringLiteral("/recuperado.muf");
-    TMuralisFile old;
-    makePoster(old, original, QStringLiteral("<p>antes</p>"));
-    old.Save();
     TMuralisFile poster;
-    makePoster(poster, workCopy, QStringLiteral("<p>recuperado</p>"));
-
     TPosterBinding binding;
-    binding.recovered(original);
+    Recovered()
+    {
+        TMuralisFile old;
+        makePoster(old, original, QStringLiteral("<p>antes</p>"));
+        old.Save();
+        makePoster(poster, workCopy, QStringLiteral("<p>recuperado</p>"));
+        binding.recovered(original);
+    }
+};
+
+TEST(PosterBinding, ARecoveredPosterGoesBackToItsOwnFile)
+{
+    Recovered r;
+    auto &[tree, original, workCopy, poster, binding] = r;
     EXPECT_EQ(binding.file(&poster), original); // what the title bar names
     EXPECT_FALSE(binding.asksWhere(&poster));
     binding.save(poster);
@@ -70,19 +79,10 @@ TEST(PosterBinding, ARecoveredPosterGoesBackToItsOwnFile)
 
 TEST(PosterBinding, ARecoveredPosterClosedUnsavedLeavesItsFileAsItWas)
 {
-    TempTree tree;
-    const QString original = tree.path(QStringLiteral("congreso.muf"));
-    const QString workCopy = tree.mkdir(QStringLiteral("Temp")) + QStringLiteral("/recuperado.muf");
-    TMuralisFile old;
-    makePoster(old, original, QStringLiteral("<p>antes</p>"));
-    old.Save();
-    TMuralisFile poster;
-    makePoster(poster, workCopy, QStringLiteral("<p>recuperado</p>"));
-    TPosterBinding binding;
-    binding.recovered(original);
-    binding.drop(&poster);
-    EXPECT_FALSE(QFileInfo::exists(workCopy));
-    EXPECT_EQ(savedText(original), QStringLiteral("<p>antes</p>"));
+    Recovered r;
+    r.binding.drop(&r.poster);
+    EXPECT_FALSE(QFileInfo::exists(r.workCopy));
+    EXPECT_EQ(savedText(r.original), QStringLiteral("<p>antes</p>"));
 }
 
 TEST(PosterBinding, AFailedSaveLosesNothing)
