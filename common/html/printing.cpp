@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QMessageBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace nv {
+class Prompts;
+}
+
 namespace nv::player {
 
 class TdlgBuscardentro;
@@ -30,6 +34,8 @@ struct ScreenContext
     // Ctrl+D and Ctrl+B in a chapter: mark its place (asking for a name and a note), list the marks.
     std::function<void(const struct TBookmark &mark)> addBookmark = {};
     std::function<void()> showBookmarks = {};
+    // Where the screens ask and tell; null: the book's own boxes.
+    Prompts *prompts = nullptr;
 };
 
 // Passes a movie's command to the shared handler; a conversion error goes to the error box.

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -125,6 +124,8 @@ TformOpcion2::TformOpcion2(QWidget *parent, ScreenContext &ctx)
       lectura(new TReadingTools(fondo, htmTexto)), btnLeer(new QPushButton(QStringLiteral("Leer"), fondo)),
       btnAjustesLectura(new QPushButton(QStringLiteral("Aa"), fondo)), m_ctx(ctx), m_chapters(new QWidget), m_subParts(new QWidget)
 {
+    if (ctx.prompts)
+        prompts = ctx.prompts;
     setObjectName(QStringLiteral("formOpcion2"));
     setAccessibleName(QStringLiteral(u"Capítulos")); // the screen, as a screen reader announces it
     fondo->setObjectName(QStringLiteral("fondo"));

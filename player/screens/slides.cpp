@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -55,6 +54,8 @@ TformPowerPoint::TformPowerPoint(QWidget *parent, ScreenContext &ctx)
       btnVolver(new QPushButton(QStringLiteral("Volver"), _fondo)), flash(new TShockNorvaleFlash(_fondo)),
       transAlfa(new BlendTransition(500, this)), m_ctx(ctx)
 {
+    if (ctx.prompts)
+        prompts = ctx.prompts;
     setObjectName(QStringLiteral("formPowerPoint"));
     setAccessibleName(QStringLiteral("Diapositivas")); // the screen, as a screen reader announces it
     _fondo->setObjectName(QStringLiteral("_fondo"));

@@ -101,6 +101,7 @@ void T_principal::FormCreate()
     // Each part opens where the reader left it.
     m_places = new TReadingPlaces(state.contentFolder, TReadingPlaces::defaultFile(state.contentFolder), this);
     m_screens.places = m_places;
+    m_screens.prompts = m_services.prompts;
     // The search and the bookmarks, and the places they lead to.
     study = new TStudyTools(state, this,
                             {[this] { return _contenedor->ActiveForm(); }, [this](int code) { ProgramarPantalla(true, 1, code); },
@@ -109,6 +110,7 @@ void T_principal::FormCreate()
                                      m_services.MostrarTextoHtml(t, f);
                              },
                              [this] { return mapToGlobal(_contenedor->geometry().topLeft()); }});
+    study->prompts = m_services.prompts;
     m_screens.openBookSearch = [this](const QString &text) { study->BuscarEnLibro(text); };
     m_screens.addBookmark = [this](const TBookmark &mark) { study->AnadirMarcador(mark); };
     m_screens.showBookmarks = [this] { study->MostrarMarcadores(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/core/playerstate.h"
+#include "player/viewers/bookprompts.h"
 #include "player/screens/screens.h"
 
 #include <QColor>
@@ -38,6 +39,8 @@ public:
         std::function<void()> terminate;
         std::function<void(const QString &requirementsFile)> ComprobarSistema;
         std::function<QSize()> screenSize;
+        // Its questions, notices and print dialogs; the book's own look unless tests give others.
+        Prompts *prompts = &bookPrompts();
     };
 
     T_principal(Services services, QWidget *parent = nullptr);

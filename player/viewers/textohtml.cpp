@@ -21,9 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QScreen>

@@ -10,7 +10,6 @@
 #include "common/platform/registry.h"
 #include "common/text/words.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace nv {

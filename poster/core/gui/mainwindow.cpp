@@ -21,17 +21,12 @@
 #include "poster/core/templates.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QShortcut>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -178,7 +173,6 @@ void TfrmMain::buildToolbar(QWidget *bar)
     btnAcerca->setFixedWidth(90);
     NVButton7 = toolButton(bar, QStringLiteral("NVButton7"), QString(), QString(), 30);
     NVButton7->hide();
-    // The usual keys for the file's buttons, shown in their hints.
     // The usual keys for the file's buttons, shown in their hints; each does what the button's
     // click does (Guardar and Imprimir have a menu besides).
     const struct

@@ -9,7 +9,6 @@
 #include "poster/outputs/gui/printposter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QSaveFile>

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QPdfDocument>
 #include <QScreen>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>

@@ -19,13 +19,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
-#include <QFileDialog>
+#include <QFile>
 #include <QFormLayout>
-#include <QInputDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
