@@ -879,28 +879,10 @@ void TfrmMain::Grficoestadstico1Click()
 
 void TfrmMain::ReplaceSelectedImage(const QString &src, const QString &id, const QString &name)
 {
-    const QString outer = editor->GetSelectedOuterHtml();
-    // Positions below are 1-based, as the markup arithmetic counts them.
-    const qsizetype p = outer.toUpper().indexOf(QStringLiteral("SRC=\"")) + 1;
-    if (p == 0)
+    const QString made = replacedPictureTag(editor->GetSelectedOuterHtml(), editor->SelectedElementId(),
+                                            editor->SelectedElementName(), src, id, name);
+    if (made.isEmpty())
         return;
-    const qsizetype q = outer.mid(p + 4).indexOf(u'"') + 1;
-    if (q == 0)
-        return; // no closing quote: no source in double quotes
-    const QString oldId = editor->SelectedElementId();
-    const QString oldName = editor->SelectedElementName();
-    const qsizetype tail = p + 4 + q; // the closing quote
-    QString made = outer.left(p + 4) + src + outer.mid(tail - 1, outer.size() - tail);
-    if (!oldId.isEmpty() && !id.isEmpty())
-        made.replace(oldId, id, Qt::CaseInsensitive);
-    else if (!id.isEmpty())
-        made += QStringLiteral(" id=") + id;
-    if (!oldName.isEmpty() && !name.isEmpty())
-        made.replace(oldName, name, Qt::CaseInsensitive);
-    else if (!name.isEmpty())
-        made += QStringLiteral(" name=") + name;
-    made += u'>';
-    made = withProportionalHeight(made, src);
     editor->SetSelectedOuterHtml(made);
     editor->Refresh(); // a chart's picture may have been rewritten under the same name
     // The refresh is a new load; the poster has changed all the same.

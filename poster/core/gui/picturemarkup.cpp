@@ -49,4 +49,28 @@ QString withProportionalHeight(const QString &tag, const QString &picture)
     return out;
 }
 
+QString replacedPictureTag(const QString &outer, const QString &oldId, const QString &oldName, const QString &src,
+                           const QString &id, const QString &name)
+{
+    // Positions below are 1-based, as the markup arithmetic counts them.
+    const qsizetype p = outer.toUpper().indexOf(QStringLiteral("SRC=\"")) + 1;
+    if (p == 0)
+        return {};
+    const qsizetype q = outer.mid(p + 4).indexOf(u'"') + 1;
+    if (q == 0)
+        return {}; // no closing quote: no source in double quotes
+    const qsizetype tail = p + 4 + q; // the closing quote
+    QString made = outer.left(p + 4) + src + outer.mid(tail - 1, outer.size() - tail);
+    if (!oldId.isEmpty() && !id.isEmpty())
+        made.replace(oldId, id, Qt::CaseInsensitive);
+    else if (!id.isEmpty())
+        made += QStringLiteral(" id=") + id;
+    if (!oldName.isEmpty() && !name.isEmpty())
+        made.replace(oldName, name, Qt::CaseInsensitive);
+    else if (!name.isEmpty())
+        made += QStringLiteral(" name=") + name;
+    made += u'>';
+    return withProportionalHeight(made, src);
+}
+
 } // namespace nv::poster

@@ -13,4 +13,10 @@ QString chartMarkup(const QString &png);
 // picture's own proportions (the old height would squash it).
 QString withProportionalHeight(const QString &tag, const QString &picture);
 
+// The selected picture's tag (`outer`, its id and name as they are) with `src` in place of its
+// source, the id and name replaced or added when given, its height from the new picture; empty
+// when the tag has no source in double quotes.
+QString replacedPictureTag(const QString &outer, const QString &oldId, const QString &oldName, const QString &src,
+                           const QString &id, const QString &name);
+
 } // namespace nv::poster
