@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "bench/answers.h"
 #include "bench/headless.h"
 
 #include <benchmark/benchmark.h>
@@ -194,14 +195,7 @@ void BM_FindNearTheEnd(benchmark::State &state)
         done = true;
     };
     // "No existen más ...": said to nobody, as the search is timed.
-    struct Quiet final : nv::Prompts
-    {
-        int ask(QWidget *, const nv::Question &) override { return 0; }
-        QString file(QWidget *, const nv::FileQuestion &) override { return {}; }
-        QColor color(QWidget *, const QColor &) override { return {}; }
-        std::optional<QString> text(QWidget *, const nv::TextQuestion &) override { return std::nullopt; }
-        std::shared_ptr<QPrinter> printer(QWidget *, const nv::PrintQuestion &) override { return nullptr; }
-    } quiet;
+    nv::bench::FixedAnswers quiet;
     w.prompts = &quiet;
     // As a reader would: the search comes once the page has settled and its text is indexed.
     QElapsedTimer settle;

@@ -27,6 +27,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include "bench/answers.h"
 #include "bench/headless.h"
 #include "bench/pss.h"
 
@@ -129,16 +130,9 @@ int session(const QString &installation, int seconds, const QString &kind)
     nv::poster::setAppPath(installation + u'/');
     nv::poster::TSpelling::prepare();
     // "No" to every question (nothing is asked twice); saving goes to the copy.
-    struct Answers final : nv::Prompts
-    {
-        QString poster;
-        int ask(QWidget *, const nv::Question &q) override { return q.buttons.size() > 1 ? 1 : 0; }
-        QString file(QWidget *, const nv::FileQuestion &) override { return poster; }
-        QColor color(QWidget *, const QColor &) override { return {}; }
-        std::optional<QString> text(QWidget *, const nv::TextQuestion &) override { return std::nullopt; }
-        std::shared_ptr<QPrinter> printer(QWidget *, const nv::PrintQuestion &) override { return nullptr; }
-    } answers;
-    answers.poster = poster;
+    nv::bench::FixedAnswers answers;
+    answers.button = 1;
+    answers.path = poster;
     nv::poster::TfrmMain::Services services;
     services.prompts = &answers;
     nv::poster::TfrmMain window(services, {poster});

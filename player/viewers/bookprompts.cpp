@@ -42,13 +42,4 @@ Prompts &bookPrompts()
     return prompts;
 }
 
-Question slidePrintQuestion()
-{
-    return Question{QStringLiteral(u"Desde esta opción puede imprimir las diapositivas de la presentación directamente."),
-                    QStringLiteral(u"Imprimir presentación"),
-                    {QStringLiteral("Imprimir diapositiva seleccionada"), QStringLiteral(u"Imprimir toda la presentación"),
-                     QStringLiteral("Cancelar")},
-                    Question::Tone::Question};
-}
-
 } // namespace nv::player

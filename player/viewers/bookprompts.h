@@ -9,7 +9,4 @@ namespace nv::player {
 // dialogs for the rest.
 Prompts &bookPrompts();
 
-// The slide viewer's print question: its answers are these buttons, in this order.
-Question slidePrintQuestion();
-
 } // namespace nv::player

@@ -192,7 +192,8 @@ bool MostrarMensaje(const QString &message)
 TdlgPregunta::TdlgPregunta(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("dlgPregunta"));
-    setWindowTitle(QStringLiteral(u"Imprimir presentación"));
+    const Question question = slidePrintQuestion();
+    setWindowTitle(question.caption);
     fondo = new TNVPanel(this);
     fondo->setObjectName(QStringLiteral("fondo"));
     fondo->Frame = true;
@@ -206,14 +207,23 @@ TdlgPregunta::TdlgPregunta(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::F
     texto->setWordWrap(true);
     texto->setFont(pixelFont("Arial", 16, true));
     texto->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    texto->setText(QStringLiteral(u"Desde esta opción puede imprimir las diapositivas de la presentación directamente."));
-    btnGuardar = textButton(fondo, "btnGuardar", QRect(14, 64, 203, 23), QStringLiteral("Imprimir diapositiva seleccionada"));
-    NVButton1 = textButton(fondo, "NVButton1", QRect(230, 64, 203, 23), QStringLiteral(u"Imprimir toda la presentación"));
-    btnCancelar = textButton(fondo, "btnCancelar", QRect(136, 104, 185, 23), QStringLiteral("Cancelar"));
+    texto->setText(question.text);
+    btnGuardar = textButton(fondo, "btnGuardar", QRect(14, 64, 203, 23), question.buttons[0]);
+    NVButton1 = textButton(fondo, "NVButton1", QRect(230, 64, 203, 23), question.buttons[1]);
+    btnCancelar = textButton(fondo, "btnCancelar", QRect(136, 104, 185, 23), question.buttons[2]);
     connect(btnGuardar, &TNVButton::clicked, this, [this] { done(CurrentSlide); });
     connect(NVButton1, &TNVButton::clicked, this, [this] { done(WholeSeries); });
     connect(btnCancelar, &TNVButton::clicked, this, [this] { done(Cancel); });
     resize(fondo->size());
+}
+
+Question slidePrintQuestion()
+{
+    return Question{QStringLiteral(u"Desde esta opción puede imprimir las diapositivas de la presentación directamente."),
+                    QStringLiteral(u"Imprimir presentación"),
+                    {QStringLiteral("Imprimir diapositiva seleccionada"), QStringLiteral(u"Imprimir toda la presentación"),
+                     QStringLiteral("Cancelar")},
+                    Question::Tone::Question};
 }
 
 int PreguntarImpresion()

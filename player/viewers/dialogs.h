@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/platform/gui/prompts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -84,6 +86,8 @@ public:
 
 // 1 for the current slide, 2 for the whole series, 0 for cancel or any other way of closing.
 int PreguntarImpresion();
+// The same question as the prompt service puts it: its text, caption and buttons, in that order.
+Question slidePrintQuestion();
 
 // The system's print dialog for pages min..max (printing to a file allowed): a configured
 // printer, or null when the reader cancels.
