@@ -100,7 +100,11 @@ def main():
                         "Menú principal push button", texts[0] + " document web"]
                 mark = orca.mark()
                 for _ in range(len(ring) + 2):
+                    # One key at a time, each once Orca has spoken of it: a key sent while it is
+                    # still saying an earlier thing may be dropped from its speech.
+                    before = orca.mark()
                     key("Tab")
+                    wait_for(lambda: orca.mark() > before + 1, 10)
                 orca.said_since(mark, texts[0] + " document web", 30)
                 missing = orca.heard_in_order(mark, ring)
                 if missing:
